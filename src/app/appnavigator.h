@@ -1,0 +1,16 @@
+#pragma once
+
+#include "foundation/navigator.h"
+
+namespace ravlo {
+
+// Knows every window class; the windows reach each other through it.
+class AppNavigator : public Navigator {
+public:
+    void showDashboard() override;
+    void showBackOffice() override;
+    QWidget *mainWindow() override;
+    void endProgram() override;
+};
+
+} // namespace ravlo

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "foundation/errors.h"
+#include "foundation/resultset.h"
+#include "foundation/settings.h"
+
+#include <QList>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+
+namespace ravlo {
+
+// Everything that differs between MariaDB/MySQL and SQLite.
+struct Dialect {
+    enum Kind { MySql, Sqlite };
+    Kind kind = Sqlite;
+
+    QString quoteIdentifier(const QString &name) const;   // name must already be a known column
+    QString beginStatement() const;                       // "BEGIN" or "BEGIN IMMEDIATE"
+    bool isRetryable(const QString &nativeCode) const;    // deadlock, lock timeout, busy
+    QString forUpdate() const;                            // " FOR UPDATE" or ""
+    QString schemaResource() const;
+};
+
+// The one shared connection. Every value goes into a statement as a bound
+// parameter; failures throw DbError.
+class Db {
+public:
+    // Opens the shared connection from Settings::current(), offering Retry and
+    // Cancel on failure. True when open (already open: no-op), false when the
+    // user gave up.
+    static bool OpenConnection();
+    // One attempt without asking; fills *error on failure.
+    static bool tryOpen(const DbSettings &settings, DbError *error);
+    static bool isOpen();
+    static void close();
+    static QSqlDatabase connection();
+    static Dialect dialect();
+
+    // A complete snapshot of a query's rows.
+    static ResultSet query(const QString &sql, const QVariantList &values = {});
+    // A statement that returns no rows; returns the number of rows it changed.
+    static qint64 ExecuteCommand(const QString &sql, const QVariantList &values = {});
+    // Like ExecuteCommand, returning the auto-number of the inserted row.
+    static qint64 insert(const QString &sql, const QVariantList &values = {});
+    // The highest id of the table plus one, 1 for an empty table.
+    static qint64 GetNextID(const QString &table);
+
+    // Runs the schema file of the current dialect (idempotent).
+    static void createSchema();
+
+    // Runs f inside one transaction (BEGIN IMMEDIATE on SQLite), committing at the
+    // end; rolls back on any failure. Deadlocks, lock timeouts and busy errors
+    // rerun f from the start, at most `attempts` times.
+    static void transaction(const std::function<void()> &f, int attempts = 4);
+};
+
+// "abc" -> "abc%" with %, _ and the escape character escaped; use with likeClause().
+QString likePrefixPattern(const QString &typed);
+// "<quoted column> LIKE ? ESCAPE '!'"
+QString likeClause(const QString &quotedColumn);
+
+// Maps a column key coming from the screen (a header text) to a real column of
+// a known list, or refuses it.
+class ColumnMap {
+public:
+    ColumnMap() = default;
+    ColumnMap(std::initializer_list<QPair<QString, QString>> keyToColumn) : m_map(keyToColumn) {}
+    void add(const QString &key, const QString &column) { m_map.append({key, column}); }
+    std::optional<QString> column(const QString &key) const;
+    // The quoted column for the key; throws DbError for an unknown key.
+    QString quoted(const QString &key) const;
+
+private:
+    QList<QPair<QString, QString>> m_map;
+};
+
+} // namespace ravlo

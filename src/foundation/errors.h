@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <utility>
+
+namespace ravlo {
+
+// A failed statement or operation: the server's native error code where there is
+// one, and its description. Thrown by the database layer; windows turn it into a
+// message with their own labels (see failure styles below).
+class DbError : public std::exception {
+public:
+    DbError() = default;
+    DbError(QString number, QString description)
+        : m_number(std::move(number)), m_description(std::move(description)),
+          m_what(m_description.toUtf8()) {}
+
+    const QString &number() const { return m_number; }
+    const QString &description() const { return m_description; }
+    const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    QString m_number;
+    QString m_description;
+    QByteArray m_what;
+};
+
+// The label pairs of the error message "first + number + line break + second + description".
+struct ErrorLabels {
+    QString first;
+    QString second;
+
+    static ErrorLabels standard() { return {QStringLiteral("Error Number:"), QStringLiteral("Description:")}; }
+    static ErrorLabels spaced() { return {QStringLiteral("Error Number: "), QStringLiteral("Description: ")}; }
+    static ErrorLabels brief() { return {QStringLiteral("Error:"), QStringLiteral("Description:")}; }
+    static ErrorLabels err() { return {QStringLiteral("Err.Number:"), QStringLiteral("Err.Description:")}; }
+
+    QString format(const DbError &e) const
+    {
+        return first + e.number() + QLatin1Char('\n') + second + e.description();
+    }
+};
+
+// Shows the error with the exclamation icon (through the prompter).
+void showError(const ErrorLabels &labels, const QString &title, const DbError &error);
+
+// Failure style "report and end": runs f; on failure shows the message and returns false.
+template <class F>
+bool reportErrors(const ErrorLabels &labels, const QString &title, F &&f)
+{
+    try {
+        f();
+        return true;
+    } catch (const DbError &e) {
+        showError(labels, title, e);
+    } catch (const std::exception &e) {
+        showError(labels, title, DbError(QStringLiteral("0"), QString::fromUtf8(e.what())));
+    }
+    return false;
+}
+
+// Failure style "ignore and go on": runs one step; a failure skips just that step.
+template <class F>
+bool ignoreErrors(F &&f) noexcept
+{
+    try {
+        f();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Failure style "let it travel" needs no helper: the exception reaches the caller,
+// and at the top of an event the application reports it (see Application::notify).
+
+} // namespace ravlo

@@ -1,0 +1,132 @@
+#include "foundation/formhelpers.h"
+#include "foundation/errors.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextEdit>
+#include <QTimer>
+#include <QApplication>
+#include <QPointer>
+
+namespace ravlo {
+
+void CenterForm(QWidget *window)
+{
+    ignoreErrors([&] {
+        QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        const QRect area = screen->geometry();
+        const QSize size = window->frameGeometry().size();
+        window->move(area.x() + (area.width() - size.width()) / 2,
+                     area.y() + (area.height() - size.height()) / 2);
+    });
+}
+
+void ShowChildMaximized(QWidget *window)
+{
+    QWidget *frame = window;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        frame = sub;
+    frame->show();
+    frame->showMaximized();
+    window->setFocus();
+}
+
+void SelectAllText(QWidget *control)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(control))
+        edit->selectAll();
+    else if (auto *combo = qobject_cast<QComboBox *>(control); combo && combo->lineEdit())
+        combo->lineEdit()->selectAll();
+}
+
+namespace {
+class SelectAllOnFocus : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            auto *w = static_cast<QWidget *>(watched);
+            // After the mouse press that gave the focus has placed the cursor.
+            QTimer::singleShot(0, w, [w] { SelectAllText(w); });
+            SelectAllText(w);
+        }
+        return false;
+    }
+};
+} // namespace
+
+void selectAllOnFocus(QWidget *control)
+{
+    control->installEventFilter(new SelectAllOnFocus(control));
+}
+
+void ClearTextBoxes(QWidget *window)
+{
+    for (QObject *child : window->findChildren<QObject *>()) {
+        ignoreErrors([&] {
+            if (auto *e = qobject_cast<QLineEdit *>(child); e && !qobject_cast<QComboBox *>(e->parent()))
+                e->clear();
+            else if (auto *t = qobject_cast<QTextEdit *>(child))
+                t->clear();
+            else if (auto *p = qobject_cast<QPlainTextEdit *>(child))
+                p->clear();
+        });
+    }
+}
+
+QString withoutAccessKey(const QString &caption)
+{
+    QString out;
+    for (int i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == QLatin1Char('&') && i + 1 < caption.size()) {
+            ++i;
+        }
+        out += caption.at(i);
+    }
+    return out;
+}
+
+void bindLabel(QLabel *label, QWidget *input)
+{
+    label->setBuddy(input);
+    input->setAccessibleName(withoutAccessKey(label->text()).trimmed());
+}
+
+} // namespace ravlo
+
+#include <QProxyStyle>
+
+namespace ravlo {
+namespace {
+class StarStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *ret) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+};
+} // namespace
+
+void usePasswordStars(QWidget *lineEdit)
+{
+    // One style for all password boxes, alive as long as the application.
+    static QPointer<StarStyle> style;
+    if (!style) {
+        style = new StarStyle;
+        style->setParent(qApp);
+    }
+    lineEdit->setStyle(style);
+}
+} // namespace ravlo

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+namespace ravlo {
+
+// Centres the window on its screen in one move (negative left/top when larger).
+void CenterForm(QWidget *window);
+// Shows a child window of the main window maximised and focused.
+void ShowChildMaximized(QWidget *window);
+// Selects the whole text of a line edit or editable combo box; anything else is left alone.
+void SelectAllText(QWidget *control);
+// Makes the control select its whole text whenever it gains the focus.
+void selectAllOnFocus(QWidget *control);
+// Empties every text box (QLineEdit, QTextEdit, QPlainTextEdit) of the window.
+void ClearTextBoxes(QWidget *window);
+// Links a label to its input: buddy for the access key, and the input's
+// accessible name becomes the label's visible text.
+void bindLabel(QLabel *label, QWidget *input);
+// The visible text of a caption with an access key: "&Login Name" -> "Login Name".
+QString withoutAccessKey(const QString &caption);
+
+} // namespace ravlo
+
+namespace ravlo {
+// Shows '*' for each typed character of a password box.
+void usePasswordStars(QWidget *lineEdit);
+} // namespace ravlo

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+namespace ravlo {
+
+struct DbSettings {
+    QString driver = QStringLiteral("sqlite");   // "sqlite" or "mysql"
+    QString path;                                 // sqlite file
+    QString host = QStringLiteral("127.0.0.1");
+    int port = 3306;
+    QString name = QStringLiteral("ravlo");
+    QString user;
+    QString password;
+    QString sslCa, sslCert, sslKey;
+
+    bool isMysql() const { return driver == QLatin1String("mysql"); }
+};
+
+struct MailSettings {
+    QString host;
+    int port = 465;
+    QString user;
+    QString password;
+    QString from;
+    QString to;
+    QString caFile;
+};
+
+// Deployment settings: an INI file named by RAVLO_CONFIG, else ravlo.ini in the
+// standard configuration location. Secrets may come from the environment instead
+// (RAVLO_DB_PASSWORD, RAVLO_MAIL_RESET_PASSWORD, RAVLO_MAIL_SUPPORT_PASSWORD).
+struct Settings {
+    DbSettings db;
+    MailSettings mailReset;
+    MailSettings mailSupport;
+    QString fileName;
+
+    static QString configFile();
+    // Reads the file (and environment overrides); warns on stderr when a file that
+    // holds a password can be read by group or others.
+    static Settings load();
+
+    // The settings in force for this process; loaded on first use.
+    static Settings &current();
+    static void setCurrent(const Settings &s);
+};
+
+} // namespace ravlo
