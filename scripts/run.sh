@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Sets up and starts RAVLO on the embedded SQLite database with demo data.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${RAVLO_BUILD_DIR:-$ROOT/build}
+"$ROOT/scripts/install-deps.sh"
+"$ROOT/scripts/build.sh"
+echo
+echo "Demo data (a new password is made for the demo account on every start):"
+"$BUILD/ravloctl" demo
+echo
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display found: start RAVLO from a desktop session with $BUILD/ravlo"
+  exit 0
+fi
+exec "$BUILD/ravlo"

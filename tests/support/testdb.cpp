@@ -1,0 +1,91 @@
+#include "support/testdb.h"
+
+#include "foundation/db.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <stdexcept>
+
+namespace ravlo::test {
+
+namespace {
+const char *kTables[] = {"users", "prices", "uwdlogs", "tblsupplier", "tblproduct", "tblpcategory",
+                         "tbluser", "tbldesignation", "tblcitytown", "tblsales", "tblstatus"};
+
+QString env(const char *name, const char *fallback)
+{
+    const QString v = qEnvironmentVariable(name);
+    return v.isEmpty() ? QString::fromLatin1(fallback) : v;
+}
+
+QTemporaryDir &tempDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+} // namespace
+
+bool TestDb::isMysql() { return qEnvironmentVariable("RAVLO_TEST_BACKEND") == QLatin1String("mysql"); }
+
+bool TestDb::available(QString *why)
+{
+    if (isMysql() && qEnvironmentVariable("RAVLO_TEST_MYSQL_PORT").isEmpty()) {
+        *why = QStringLiteral("no MariaDB server for this run (RAVLO_TEST_MYSQL_PORT is not set; "
+                              "scripts/test.sh starts one)");
+        return false;
+    }
+    return true;
+}
+
+DbSettings TestDb::settings()
+{
+    DbSettings s;
+    if (isMysql()) {
+        s.driver = QStringLiteral("mysql");
+        s.host = env("RAVLO_TEST_MYSQL_HOST", "127.0.0.1");
+        s.port = env("RAVLO_TEST_MYSQL_PORT", "3306").toInt();
+        s.user = env("RAVLO_TEST_MYSQL_USER", "ravlo_test");
+        s.password = qEnvironmentVariable("RAVLO_TEST_MYSQL_PASSWORD");
+        s.name = env("RAVLO_TEST_MYSQL_NAME", "ravlo_test");
+    } else {
+        s.driver = QStringLiteral("sqlite");
+        s.path = tempDir().filePath(QStringLiteral("ravlo-test.sqlite"));
+    }
+    return s;
+}
+
+void TestDb::openFresh()
+{
+    Db::close();
+    Settings all = Settings::current();
+    all.db = settings();
+    Settings::setCurrent(all);
+    if (!isMysql()) {
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(all.db.path + suffix);
+    }
+    DbError e;
+    if (!Db::tryOpen(all.db, &e))
+        throw std::runtime_error(qPrintable(QStringLiteral("cannot open the test database: %1 %2")
+                                                .arg(e.number(), e.description())));
+    if (isMysql()) {
+        Db::ExecuteCommand(QStringLiteral("DROP VIEW IF EXISTS user_details"));
+        for (const char *t : kTables)
+            Db::ExecuteCommand(QStringLiteral("DROP TABLE IF EXISTS ") + QString::fromLatin1(t));
+        Db::createSchema();
+    }
+}
+
+void TestDb::clearTables()
+{
+    for (const char *t : kTables)
+        Db::ExecuteCommand(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+    if (isMysql()) {
+        for (const char *t : kTables)
+            Db::ExecuteCommand(QStringLiteral("ALTER TABLE ") + QString::fromLatin1(t) + QStringLiteral(" AUTO_INCREMENT = 1"));
+    } else {
+        Db::ExecuteCommand(QStringLiteral("DELETE FROM sqlite_sequence"));
+    }
+}
+
+} // namespace ravlo::test

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "foundation/settings.h"
+
+#include <QString>
+
+namespace ravlo::test {
+
+// The database a test runs on: RAVLO_TEST_BACKEND=sqlite (a fresh file in a
+// temporary folder) or mysql (the server started by scripts/test.sh, reached
+// through RAVLO_TEST_MYSQL_HOST/PORT/USER/PASSWORD/NAME).
+class TestDb {
+public:
+    static bool isMysql();
+    // False (with a reason) when the chosen backend is not available.
+    static bool available(QString *why);
+    static DbSettings settings();
+    // Opens the shared connection on an empty database with the schema.
+    static void openFresh();
+    // Empties every table of the open database (keeps the schema).
+    static void clearTables();
+    static QString backendName() { return isMysql() ? QStringLiteral("mariadb") : QStringLiteral("sqlite"); }
+};
+
+} // namespace ravlo::test
+
+// In a test's initTestCase(): skips the whole test when its backend is missing.
+#define RAVLO_REQUIRE_DB()                                                   \
+    do {                                                                     \
+        QString why_;                                                        \
+        if (!ravlo::test::TestDb::available(&why_))                          \
+            QSKIP(qPrintable(why_));                                         \
+        ravlo::test::TestDb::openFresh();                                    \
+    } while (0)
