@@ -71,13 +71,21 @@ void selectAllOnFocus(QWidget *control)
 
 void ClearTextBoxes(QWidget *window)
 {
-    for (QObject *child : window->findChildren<QObject *>()) {
+    // Clearing a text editor rebuilds its inner objects, so pick the boxes first.
+    QList<QPointer<QWidget>> boxes;
+    for (QWidget *child : window->findChildren<QWidget *>()) {
+        const bool comboEdit = qobject_cast<QComboBox *>(child->parentWidget()) != nullptr;
+        if ((qobject_cast<QLineEdit *>(child) && !comboEdit) || qobject_cast<QTextEdit *>(child)
+            || qobject_cast<QPlainTextEdit *>(child))
+            boxes << child;
+    }
+    for (const QPointer<QWidget> &box : boxes) {
         ignoreErrors([&] {
-            if (auto *e = qobject_cast<QLineEdit *>(child); e && !qobject_cast<QComboBox *>(e->parent()))
+            if (auto *e = qobject_cast<QLineEdit *>(box.data()))
                 e->clear();
-            else if (auto *t = qobject_cast<QTextEdit *>(child))
+            else if (auto *t = qobject_cast<QTextEdit *>(box.data()))
                 t->clear();
-            else if (auto *p = qobject_cast<QPlainTextEdit *>(child))
+            else if (auto *p = qobject_cast<QPlainTextEdit *>(box.data()))
                 p->clear();
         });
     }
