@@ -2,45 +2,31 @@
 
 #include "foundation/forms.h"
 
+#include "wallet/frm_ravlo_transactions.h"
+#include "wallet/wallethistory.h"
+#include "foundation/signedin.h"
+
 #include <QApplication>
-#include <QCloseEvent>
-#include <QLabel>
-#include <QVBoxLayout>
 
 namespace ravlo {
 
-namespace {
-// Stands in for the wallet dashboard; closing it ends the program.
-class DashboardPlaceholder : public QWidget {
-public:
-    DashboardPlaceholder()
-    {
-        setObjectName(QStringLiteral("frm_ravlo_transactions"));
-        setWindowTitle(QStringLiteral("Dashboard"));
-        setAttribute(Qt::WA_DeleteOnClose);
-        auto *l = new QVBoxLayout(this);
-        l->addWidget(new QLabel(QStringLiteral("Dashboard"), this));
-        resize(480, 240);
-    }
-
-protected:
-    void closeEvent(QCloseEvent *e) override
-    {
-        e->accept();
-        Navigator::get().endProgram();
-    }
-};
-} // namespace
-
 void AppNavigator::showDashboard()
 {
-    auto *w = Forms::get<DashboardPlaceholder>();
+    const bool fresh = !Forms::isLoaded<frm_ravlo_transactions>();
+    auto *w = Forms::get<frm_ravlo_transactions>();
+    if (fresh)
+        w->load();
     w->show();
     w->raise();
     w->activateWindow();
 }
 
-void AppNavigator::showBackOffice() {}
+void AppNavigator::showBackOffice()
+{
+    // Only an active back-office user gets past the wallet.
+    if (!WalletHistory::isBackOfficeUser(SignedIn::gUsername))
+        return;
+}
 
 QWidget *AppNavigator::mainWindow() { return nullptr; }
 

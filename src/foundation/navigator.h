@@ -1,25 +1,40 @@
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
 namespace ravlo {
 
 // Windows of different subsystems reach each other only through here; the
-// application implements it and alone knows every window class.
+// application implements it and alone knows every window class. A target that
+// is not built yet answers false (or does nothing), so the caller stays put.
 class Navigator {
 public:
     virtual ~Navigator() = default;
 
     // The login succeeded: show the wallet's home window.
     virtual void showDashboard() = 0;
-    // The back office's main window, maximised.
+    // The back office's main window, maximised; only for active back-office users.
     virtual void showBackOffice() = 0;
-    // The hidden main window that owns the shared resources, loading it if needed.
+    // The main window if it is loaded, else nullptr.
     virtual QWidget *mainWindow() = 0;
-    // The password reset by e-mail, from the login window.
-    virtual void showPasswordReset() {}
     // Ends the process at once (dashboard unload, Esc on the login window).
     virtual void endProgram() = 0;
+
+    // The password reset by e-mail, from the login window.
+    virtual void showPasswordReset() {}
+    // Wallet screens opened from the dashboard; true when the screen is now in front.
+    virtual bool showSendForm() { return false; }        // the send form, State 0
+    virtual bool showProfileForm(const QString &pk) { Q_UNUSED(pk); return false; }   // State 1, PK
+    virtual bool showExchange() { return false; }
+    virtual bool showSupport() { return false; }
+    // The lock screen, modal; returns once it is unlocked. False when there is none.
+    virtual bool showLockScreen() { return false; }
+    // A back-office window by the toolbar key that opens it ("Supplier", "User",
+    // "UserType", "Category", "Product", "POS", or a menu entry's name such as
+    // "Zip Codes", "Inventory Adjustment", "Critical Stock Checker", "Out of Stock List").
+    virtual bool showBackOfficeWindow(const QString &key) { Q_UNUSED(key); return false; }
 
     static Navigator &get();
     static void install(Navigator *n);

@@ -58,19 +58,42 @@ Answer DialogPrompter::message(const QString &title, const QString &text, Icon i
     }
 }
 
+namespace {
+// "Excel Workbook (.xls)" lists only files named ".xls" in a file dialog; show
+// "(*.xls)" instead and map the choice back to the caller's text.
+QString dialogFilter(const QString &filter) { return QString(filter).replace(QStringLiteral("(."), QStringLiteral("(*.")); }
+
+QString suffixOf(const QString &filter)
+{
+    const int open = filter.indexOf(QStringLiteral("(*."));
+    const int close = filter.indexOf(QLatin1Char(')'), open);
+    return open < 0 || close < 0 ? QString() : filter.mid(open + 3, close - open - 3);
+}
+} // namespace
+
 QString DialogPrompter::saveFile(SaveRequest &request)
 {
-    QFileDialog dialog(QApplication::activeWindow(), request.title, request.fileName);
+    QStringList shown;
+    for (const QString &f : request.filters)
+        shown << dialogFilter(f);
+    QFileDialog dialog(QApplication::activeWindow(), request.title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(request.filters);
-    if (!request.selectedFilter.isEmpty())
-        dialog.selectNameFilter(request.selectedFilter);
+    dialog.setNameFilters(shown);
+    const QString first = dialogFilter(request.selectedFilter.isEmpty() ? request.filters.value(0)
+                                                                         : request.selectedFilter);
+    dialog.selectNameFilter(first);
+    // The dialog adds the extension itself, so its overwrite question sees the real name.
+    dialog.setDefaultSuffix(suffixOf(first));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog](const QString &f) { dialog.setDefaultSuffix(suffixOf(f)); });
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    request.selectedFilter = dialog.selectedNameFilter();
+    const int chosen = shown.indexOf(dialog.selectedNameFilter());
+    if (chosen >= 0)
+        request.selectedFilter = request.filters.at(chosen);
     return dialog.selectedFiles().constFirst();
 }
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace ravlo {
+
+// Dates in the database are text in one of the forms the program writes
+// ("M/d/yyyy" for creation dates, "M/d/yyyy h:mm:ss AP" for modification dates)
+// or ISO 8601 from other clients. Returns an invalid QDateTime for anything else.
+QDateTime parseStoredDate(const QString &text);
+// Today as a creation date: "M/d/yyyy".
+QString creationDate(const QDate &date = QDate::currentDate());
+// Now as a modification date, the general date and time form: "M/d/yyyy h:mm:ss AP".
+QString modificationDate(const QDateTime &when = QDateTime::currentDateTime());
+// A date in the system's short date form, as lists show it.
+QString shortDate(const QDate &date);
+
+} // namespace ravlo

@@ -1,0 +1,357 @@
+#include "wallet/frm_ravlo_transactions.h"
+
+#include "foundation/errors.h"
+#include "foundation/exportflow.h"
+#include "foundation/formhelpers.h"
+#include "foundation/forms.h"
+#include "foundation/navigator.h"
+#include "foundation/prompter.h"
+#include "foundation/reportview.h"
+#include "foundation/sharedresources.h"
+#include "foundation/signedin.h"
+#include "foundation/twips.h"
+#include "wallet/wallethistory.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+
+namespace ravlo {
+
+namespace {
+const QString kTitle = QStringLiteral("Dashboard");
+
+// The layout is drawn for 96 dpi; keep it in step with the twips size.
+int px(int pixelsAt96, const QWidget *w) { return twipsToPixels(pixelsAt96 * 15, w); }
+
+QLabel *label(QWidget *parent, const char *name, const QString &text, const QRect &geometry, const char *style = nullptr)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(QRect(px(geometry.x(), parent), px(geometry.y(), parent), px(geometry.width(), parent),
+                         px(geometry.height(), parent)));
+    if (style)
+        l->setStyleSheet(QString::fromLatin1(style));
+    return l;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, const QRect &geometry)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAccessibleName(withoutAccessKey(caption));
+    b->setAutoDefault(false);
+    b->setGeometry(QRect(px(geometry.x(), parent), px(geometry.y(), parent), px(geometry.width(), parent),
+                         px(geometry.height(), parent)));
+    return b;
+}
+
+const char *kNavStyle =
+    "QPushButton { color: #dbe6f0; background: transparent; border: none; text-align: left;"
+    "  padding-left: 22px; font-size: 10pt; }"
+    "QPushButton:hover { background: rgba(255,255,255,0.08); color: white; }"
+    "QPushButton:focus { background: rgba(255,255,255,0.12); color: white; }"
+    "QPushButton[current=\"true\"] { background: #f4b942; color: #0b2545; font-weight: bold; }";
+
+const char *kCardStyle = "QFrame { background: white; border: 1px solid #d5dde6; border-radius: 6px; }";
+} // namespace
+
+frm_ravlo_transactions::frm_ravlo_transactions(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+{
+    setObjectName(QStringLiteral("frm_ravlo_transactions"));
+    setWindowTitle(kTitle);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(i16x16().icon(8));
+    setFixedSize(twipsToPixels(18120, this), twipsToPixels(9345, this));
+    m_background = QPixmap(QStringLiteral(":/images/dashboard_bg.png"));
+
+    buildNavigation();
+    buildPanels();
+    buildHistory();
+
+    setTabOrder(txtSearch, cmdSearch);
+    setTabOrder(cmdSearch, cmdRefresh);
+    setTabOrder(cmdRefresh, lvButtons_H1);
+    setTabOrder(lvButtons_H1, lvButtons_H2);
+    setTabOrder(lvButtons_H2, cboFields);
+    setTabOrder(cboFields, lvList);
+}
+
+void frm_ravlo_transactions::buildNavigation()
+{
+    const char *idStyle = "color: #9fb3c8; font-size: 8pt;";
+    Label12 = label(this, "Label12", QStringLiteral("User ID"), {20, 82, 60, 18}, idStyle);
+    lbl_id = label(this, "lbl_id", QString(), {80, 82, 110, 18}, "color: white; font-size: 8pt; font-weight: bold;");
+    lbl_name = label(this, "lbl_name", QString(), {20, 102, 172, 20}, "color: white; font-size: 10pt; font-weight: bold;");
+    lbl_email = label(this, "lbl_email", QString(), {20, 122, 172, 18}, idStyle);
+    for (QLabel *l : {lbl_name, lbl_email})
+        l->setTextFormat(Qt::PlainText);
+
+    auto nav = [this](const char *name, const QString &caption, int y) {
+        QPushButton *b = button(this, name, caption, {0, y, 200, 34});
+        b->setFlat(true);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setStyleSheet(QString::fromLatin1(kNavStyle));
+        b->setFocusPolicy(Qt::StrongFocus);
+        connect(b, &QPushButton::clicked, this, [this, b] { navigate(b); });
+        return b;
+    };
+    Label11 = nav("Label11", QStringLiteral("Dashboard"), 160);
+    Label11->setProperty("current", true);
+    Label2 = nav("Label2", QStringLiteral("Send / Receive"), 196);
+    Label16 = nav("Label16", QStringLiteral("Exchange"), 232);
+    Label3 = label(this, "Label3", QStringLiteral("More"), {22, 278, 160, 20},
+                   "color: #7f98b2; font-size: 8pt; font-weight: bold; letter-spacing: 1px;");
+    Label4 = nav("Label4", QStringLiteral("Support"), 300);
+    Label1 = nav("Label1", QStringLiteral("Profile"), 336);
+    lblBackOffice = nav("lblBackOffice", QStringLiteral("Back Office"), 372);
+    lblBackOffice->setVisible(false);
+    Label6 = nav("Label6", QStringLiteral("Logout"), 560);
+}
+
+void frm_ravlo_transactions::buildPanels()
+{
+    label(this, "lblHeading", QStringLiteral("Dashboard"), {224, 16, 400, 32},
+          "color: #0b2545; font-size: 17pt; font-weight: bold;");
+    label(this, "lblSubHeading", QStringLiteral("Balances, prices and your transaction history"),
+          {225, 52, 400, 20}, "color: #5b6b7c;");
+
+    const char *key = "color: #5b6b7c;";
+    const char *value = "color: #0b2545; font-weight: bold;";
+    Label18 = label(this, "Label18", QStringLiteral("Ravlo Coin Price: "), {880, 22, 140, 22}, key);
+    lbl_ravlo_price = label(this, "lbl_ravlo_price", QString(), {1020, 22, 170, 22}, value);
+    Label19 = label(this, "Label19", QStringLiteral("BITCOIN Price: "), {880, 48, 140, 22}, key);
+    Label20 = label(this, "Label20", QString(), {1020, 48, 170, 22}, value);
+    for (QLabel *l : {Label18, Label19})
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    auto card = [this](const char *name, int x) {
+        auto *f = new QFrame(this);
+        f->setObjectName(QString::fromLatin1(name));
+        f->setStyleSheet(QString::fromLatin1(kCardStyle));
+        f->setGeometry(px(x, this), px(104, this), px(312, this), px(84, this));
+        f->lower();
+        return f;
+    };
+    card("fraRavlo", 224);
+    card("fraBitcoin", 552);
+    card("fraKestro", 880);
+    const char *caption = "color: #5b6b7c; font-size: 8pt; font-weight: bold; letter-spacing: 1px;";
+    const char *big = "color: #0b2545; font-size: 17pt; font-weight: bold;";
+    const char *unit = "color: #13607c; font-weight: bold;";
+    Label13 = label(this, "Label13", QStringLiteral("RAVLO COIN"), {240, 114, 200, 18}, caption);
+    lbl_balance = label(this, "lbl_balance", QString(), {240, 136, 210, 36}, big);
+    Label10 = label(this, "Label10", QStringLiteral("RAVLO"), {456, 146, 70, 20}, unit);
+    Label15 = label(this, "Label15", QStringLiteral("BITCOIN"), {568, 114, 200, 18}, caption);
+    lbl_bitcoin = label(this, "lbl_bitcoin", QString(), {568, 136, 210, 36}, big);
+    Label14 = label(this, "Label14", QStringLiteral("BITCOIN"), {784, 146, 70, 20}, unit);
+    Label21 = label(this, "Label21", QStringLiteral("Kestro Coin"), {896, 114, 200, 18}, caption);
+    Label22 = label(this, "Label22", QStringLiteral("0"), {896, 136, 210, 36}, big);
+    Label23 = label(this, "Label23", QStringLiteral("Balance"), {1112, 146, 70, 20}, unit);
+    for (QLabel *l : {lbl_balance, lbl_bitcoin})
+        l->setTextFormat(Qt::PlainText);
+}
+
+void frm_ravlo_transactions::buildHistory()
+{
+    auto *panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("fraHistory"));
+    panel->setStyleSheet(QString::fromLatin1(kCardStyle));
+    panel->setGeometry(px(224, this), px(200, this), px(968, this), px(412, this));
+
+    Label17 = label(this, "Label17", QStringLiteral("Transaction History"), {238, 208, 300, 24},
+                    "color: #0b2545; font-size: 11pt; font-weight: bold;");
+    shpBar = new QFrame(this);
+    shpBar->setObjectName(QStringLiteral("shpBar"));
+    shpBar->setStyleSheet(QStringLiteral("background: #6b7785; border: none;"));
+    shpBar->setGeometry(px(238, this), px(236, this), px(940, this), px(24, this));
+    lblTitle = label(this, "lblTitle", QStringLiteral("Transaction List"), {246, 236, 300, 24},
+                     "color: white; font-weight: bold;");
+
+    Label5 = label(this, "Label5", QStringLiteral("Quick Search:"), {238, 270, 92, 26});
+    cboFields = new QComboBox(this);
+    cboFields->setObjectName(QStringLiteral("cboFields"));
+    cboFields->setEditable(false);
+    cboFields->setGeometry(px(330, this), px(270, this), px(150, this), px(26, this));
+    bindLabel(Label5, cboFields);
+    picArrow = label(this, "picArrow", QString(), {486, 275, 16, 16});
+    txtSearch = new QLineEdit(this);
+    txtSearch->setObjectName(QStringLiteral("txtSearch"));
+    txtSearch->setGeometry(px(508, this), px(270, this), px(230, this), px(26, this));
+    txtSearch->setPlaceholderText(QStringLiteral("Starts with..."));
+    txtSearch->setAccessibleName(QStringLiteral("Search text"));
+    txtSearch->setClearButtonEnabled(true);
+    selectAllOnFocus(txtSearch);
+    cmdSearch = button(this, "cmdSearch", QStringLiteral("&Search"), {744, 270, 80, 26});
+    cmdRefresh = button(this, "cmdRefresh", QStringLiteral("&Refresh"), {828, 270, 80, 26});
+    lvButtons_H1 = button(this, "lvButtons_H1", QStringLiteral("&Export"), {1010, 270, 80, 26});
+    lvButtons_H1->setToolTip(QStringLiteral("Export the list to a workbook"));
+    lvButtons_H2 = button(this, "lvButtons_H2", QStringLiteral("&Close"), {1094, 270, 80, 26});
+    lvButtons_H2->setToolTip(QStringLiteral("Close RAVLO"));
+
+    lvList = new ReportView(this);
+    lvList->setObjectName(QStringLiteral("lvList"));
+    lvList->setAccessibleName(QStringLiteral("Transaction List"));
+    lvList->setGeometry(px(238, this), px(304, this), px(940, this), px(298, this));
+
+    // Below the visible area of the fixed-size window, as the layout always had them.
+    fraCommands = new QFrame(this);
+    fraCommands->setObjectName(QStringLiteral("fraCommands"));
+    fraCommands->setGeometry(px(238, this), height() + px(20, this), px(400, this), px(40, this));
+    cmdNew = button(fraCommands, "cmdNew", QStringLiteral("&New"), {0, 4, 90, 28});
+    cmdUpdate = button(fraCommands, "cmdUpdate", QStringLiteral("&Update"), {96, 4, 90, 28});
+    cmdDelete = button(fraCommands, "cmdDelete", QStringLiteral("&Delete"), {192, 4, 90, 28});
+    for (QPushButton *b : {cmdNew, cmdUpdate, cmdDelete})
+        b->setEnabled(false);
+
+    connect(cmdSearch, &QPushButton::clicked, this, &frm_ravlo_transactions::search);
+    connect(txtSearch, &QLineEdit::returnPressed, this, &frm_ravlo_transactions::search);
+    connect(cmdRefresh, &QPushButton::clicked, this, [this] { CommandPass(QStringLiteral("Refresh")); });
+    connect(lvButtons_H1, &QPushButton::clicked, this, [this] { CommandPass(QStringLiteral("Export")); });
+    connect(lvButtons_H2, &QPushButton::clicked, this, [this] { CommandPass(QStringLiteral("Close")); });
+}
+
+void frm_ravlo_transactions::load()
+{
+    reportErrors(ErrorLabels::spaced(), QStringLiteral("Connection Failure"), [this] {
+        CenterForm(this);
+        picArrow->setPixmap(i16x16().pixmap(6));
+        lblBackOffice->setVisible(WalletHistory::isBackOfficeUser(SignedIn::gUsername));
+        m_history = WalletHistory::forAccount(SignedIn::gUserID);
+        if (m_history.rowCount() > 0)
+            FillListview();
+        else
+            say(kTitle, QStringLiteral("No Records on the database!"), Icon::Exclamation);
+    });
+}
+
+void frm_ravlo_transactions::activate()
+{
+    ignoreErrors([this] { move(0, 0); });
+    ignoreErrors([this] { setWindowIcon(i16x16().icon(8)); });
+    ignoreErrors([this] {
+        cboFields->clear();
+        for (int c = 0; c < lvList->columnCount(); ++c)
+            cboFields->addItem(lvList->headerText(c));
+        cboFields->setCurrentIndex(cboFields->count() > 1 ? 1 : cboFields->count() - 1);
+    });
+    ignoreErrors([this] {
+        lbl_id->setText(SignedIn::gUserID);
+        lbl_name->setText(SignedIn::gFullname);
+        lbl_email->setText(SignedIn::gEmail);
+        lbl_balance->setText(SignedIn::gBalance);
+        lbl_bitcoin->setText(SignedIn::gBitcoin);
+        lbl_ravlo_price->setText(SignedIn::gCoinPrice);
+        Label20->setText(SignedIn::gBitcoinPrice + QStringLiteral(" ") + QStringLiteral("USD"));
+    });
+    ignoreErrors([this] { txtSearch->setFocus(); });
+}
+
+void frm_ravlo_transactions::FillListview()
+{
+    ignoreErrors([this] {
+        lvList->clearColumns();
+        const QStringList &headers = WalletHistory::headers();
+        for (int c = 0; c < headers.size(); ++c)
+            lvList->addColumn(headers.at(c), WalletHistory::widthsTwips().at(c));
+        lvList->clearRows();
+    });
+    ignoreErrors([this] { lvList->setFullRowSelect(true); });
+    ignoreErrors([this] { lvList->setRows(WalletHistory::listRows(m_history), i16x16().icon(8)); });
+}
+
+void frm_ravlo_transactions::ReloadListview()
+{
+    bool read = ignoreErrors([this] { m_history = WalletHistory::forAccount(SignedIn::gUserID); });
+    if (!read)
+        m_history = ResultSet();
+    FillListview();
+}
+
+void frm_ravlo_transactions::search()
+{
+    ResultSet found;
+    // A failing query (a header that names no column) counts as finding nothing.
+    ignoreErrors([&] { found = WalletHistory::search(SignedIn::gUserID, cboFields->currentText(), txtSearch->text()); });
+    if (found.rowCount() > 0) {
+        m_history = found;
+        FillListview();
+        return;
+    }
+    say(kTitle, QStringLiteral("Record not found!"), Icon::Exclamation);
+    txtSearch->setFocus();
+}
+
+void frm_ravlo_transactions::CommandPass(const QString &word)
+{
+    reportErrors(ErrorLabels::brief(), kTitle, [&] {
+        if (word == QLatin1String("New")) {
+            if (Navigator::get().showSendForm())
+                hide();
+        } else if (word == QLatin1String("Update")) {
+            Navigator::get().showProfileForm(SignedIn::gUserID);
+        } else if (word == QLatin1String("Refresh") || word == QLatin1String("Send")
+                   || word == QLatin1String("Receive")) {
+            ReloadListview();
+        } else if (word == QLatin1String("Export")) {
+            runExportCommand(lvList, kTitle, [this] { ReloadListview(); });
+        } else if (word == QLatin1String("Close")) {
+            close();
+        }
+    });
+}
+
+void frm_ravlo_transactions::navigate(QPushButton *item)
+{
+    Navigator &nav = Navigator::get();
+    if (item == Label2) {
+        CommandPass(QStringLiteral("New"));
+    } else if (item == Label16) {
+        if (nav.showExchange())
+            hide();
+    } else if (item == Label4) {
+        if (nav.showSupport())
+            hide();
+    } else if (item == Label1) {
+        if (nav.showProfileForm(SignedIn::gUserID))
+            hide();
+    } else if (item == Label6) {
+        hide();
+        if (!nav.showLockScreen())
+            show();
+    } else if (item == lblBackOffice) {
+        nav.showBackOffice();
+    }
+}
+
+bool frm_ravlo_transactions::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        activate();
+    return QWidget::event(e);
+}
+
+void frm_ravlo_transactions::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.drawPixmap(rect(), m_background);
+}
+
+void frm_ravlo_transactions::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    ignoreErrors([this] { move(0, 0); });
+}
+
+void frm_ravlo_transactions::closeEvent(QCloseEvent *e)
+{
+    e->accept();
+    Navigator::get().endProgram();
+}
+
+} // namespace ravlo
