@@ -3,7 +3,7 @@
 set -euo pipefail
 PACKAGES=(
   cmake g++ make pkg-config
-  qt6-base-dev libqt6sql6-sqlite libqt6sql6-mysql libgl-dev
+  qt6-base-dev libqt6sql6-sqlite libqt6sql6-mysql libgl-dev libx11-dev
   libsodium-dev libcurl4-openssl-dev libgsf-1-dev libxlsxwriter-dev
   fonts-dejavu-core
   mariadb-server mariadb-client
