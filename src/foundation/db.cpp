@@ -177,21 +177,25 @@ bool Db::tryOpen(const DbSettings &s, DbError *error)
     if (!ok) {
         if (error)
             *error = toError(db.lastError());
+        db = QSqlDatabase();
+        close();
         return false;
     }
+    db = QSqlDatabase();   // no handle may outlive a close() below
     try {
+        QSqlQuery q(connection());
         if (mysql) {
-            QSqlQuery q(db);
             q.exec(QStringLiteral("SET NAMES utf8mb4"));
             // A frozen client must not hold row locks for long.
             q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 5"));
             q.exec(QStringLiteral("SET SESSION idle_write_transaction_timeout = 60"));
         } else {
-            QSqlQuery q(db);
             q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
             q.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
-            createSchema();
         }
+        q.finish();
+        if (!mysql)
+            createSchema();
     } catch (const DbError &e) {
         if (error)
             *error = e;
@@ -221,6 +225,15 @@ ResultSet Db::query(const QString &sql, const QVariantList &values)
 {
     QSqlQuery q = run(sql, values);
     return ResultSet::fromQuery(q, dialect().kind == Dialect::Sqlite);
+}
+
+void Db::scan(const QString &sql, const QVariantList &values, const std::function<void(RowReader &)> &consume)
+{
+    QSqlQuery q = run(sql, values);
+    RowReader reader(q, dialect().kind == Dialect::Sqlite);
+    consume(reader);
+    if (q.lastError().isValid())
+        throw toError(q.lastError());
 }
 
 qint64 Db::ExecuteCommand(const QString &sql, const QVariantList &values)

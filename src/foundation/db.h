@@ -42,6 +42,9 @@ public:
 
     // A complete snapshot of a query's rows.
     static ResultSet query(const QString &sql, const QVariantList &values = {});
+    // Hands the query's rows to `consume` as they arrive, without a snapshot
+    // (long lists read straight into their own form).
+    static void scan(const QString &sql, const QVariantList &values, const std::function<void(RowReader &)> &consume);
     // A statement that returns no rows; returns the number of rows it changed.
     static qint64 ExecuteCommand(const QString &sql, const QVariantList &values = {});
     // Like ExecuteCommand, returning the auto-number of the inserted row.

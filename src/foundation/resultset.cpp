@@ -1,75 +1,152 @@
 #include "foundation/resultset.h"
 #include "foundation/errors.h"
 
+#include <QLocale>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace ravlo {
 
 QString plainDecimal(const QString &decimalText)
 {
-    QString t = decimalText.trimmed();
-    if (!t.contains(QLatin1Char('.')) || t.contains(QLatin1Char('e'), Qt::CaseInsensitive))
-        return t;
-    while (t.endsWith(QLatin1Char('0')))
-        t.chop(1);
-    if (t.endsWith(QLatin1Char('.')))
-        t.chop(1);
-    if (t == QLatin1String("-0") || t.isEmpty())
-        t = QStringLiteral("0");
-    return t;
+    QStringView t(decimalText);
+    if (!t.isEmpty() && (t.front().isSpace() || t.back().isSpace()))
+        t = t.trimmed();
+    if (!t.contains(QLatin1Char('.')) || t.contains(QLatin1Char('e')) || t.contains(QLatin1Char('E')))
+        return t.size() == decimalText.size() ? decimalText : t.toString();
+    qsizetype end = t.size();
+    while (end > 0 && t.at(end - 1) == QLatin1Char('0'))
+        --end;
+    if (end > 0 && t.at(end - 1) == QLatin1Char('.'))
+        --end;
+    const QStringView digits = t.first(end);
+    if (digits.isEmpty() || digits == QLatin1String("-") || digits == QLatin1String("-0"))
+        return QStringLiteral("0");
+    return digits.size() == decimalText.size() ? decimalText : digits.toString();
 }
 
 QString plainDecimal(double value)
 {
-    // SQLite keeps decimals as doubles: 15 significant digits is what it preserves.
-    QString t = QString::number(value, 'g', 15);
-    if (t.contains(QLatin1Char('e'), Qt::CaseInsensitive))
-        t = QString::number(value, 'f', 8);
-    return plainDecimal(t);
+    // SQLite keeps decimals as doubles. The shortest text that reads back as the
+    // same double is the decimal that was stored; only arithmetic leftovers
+    // (0.30000000000000004) need rounding to the 15 digits a double holds.
+    char buf[64];
+    if (std::abs(value) < 1e13) {
+        // Whole cents are most amounts: when value is the double nearest to
+        // cents/100, that decimal is its shortest text.
+        const qint64 cents = std::llround(value * 100);
+        if (double(cents) / 100.0 == value) {
+            const qint64 whole = std::abs(cents) / 100, frac = std::abs(cents) % 100;
+            auto r = std::to_chars(buf + 1, buf + 40, whole);
+            char *p = r.ptr;
+            char *begin = buf + 1;
+            if (cents < 0)
+                *--begin = '-';
+            if (frac != 0) {
+                *p++ = '.';
+                *p++ = char('0' + frac / 10);
+                if (frac % 10 != 0)
+                    *p++ = char('0' + frac % 10);
+            }
+            return QString::fromLatin1(begin, p - begin);
+        }
+    }
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    if (r.ptr - buf > 17)
+        r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    if (std::find(buf, r.ptr, 'e') == r.ptr)
+        return QString::fromLatin1(buf, r.ptr - buf);
+    r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 8);
+    return plainDecimal(QString::fromLatin1(buf, r.ptr - buf));
+}
+
+RowReader::RowReader(QSqlQuery &query, bool sqliteNumbers) : m_query(query), m_sqliteNumbers(sqliteNumbers)
+{
+    const QSqlRecord rec = query.record();
+    for (int i = 0; i < rec.count(); ++i) {
+        m_names << rec.fieldName(i);
+        const auto type = rec.field(i).metaType().id();
+        m_decimal << (type == QMetaType::Double || type == QMetaType::Float);
+    }
+}
+
+int RowReader::columnIndex(const QString &name) const { return ResultSet::columnIndexIn(m_names, name); }
+
+bool RowReader::next() { return m_query.next(); }
+
+QString RowReader::text(int column) const
+{
+    const QVariant v = m_query.value(column);
+    if (v.isNull())
+        return {};
+    QString text;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        // exact DECIMAL text from MariaDB loses its trailing zeros
+        text = m_decimal.at(column) ? plainDecimal(v.toString()) : v.toString();
+        break;
+    case QMetaType::Double:
+        text = m_sqliteNumbers ? plainDecimal(v.toDouble()) : v.toString();
+        break;
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        text = QString::number(v.toLongLong());
+        break;
+    default:
+        text = v.toString();
+    }
+    if (text.isNull())
+        text = QLatin1String("");
+    return text;
 }
 
 ResultSet ResultSet::fromQuery(QSqlQuery &query, bool sqliteNumbers)
 {
     ResultSet rs;
-    const QSqlRecord rec = query.record();
-    const int n = rec.count();
-    QVector<bool> decimal(n, false);
-    for (int i = 0; i < n; ++i) {
-        rs.m_names << rec.fieldName(i);
-        const auto type = rec.field(i).metaType().id();
-        decimal[i] = type == QMetaType::Double || type == QMetaType::Float;
-    }
-    while (query.next()) {
-        QVector<QVariant> row(n);
-        for (int i = 0; i < n; ++i) {
-            QVariant v = query.value(i);
-            if (!v.isNull()) {
-                if (v.typeId() == QMetaType::Double && sqliteNumbers)
-                    v = plainDecimal(v.toDouble());
-                else if (decimal[i] && v.typeId() == QMetaType::QString)
-                    v = plainDecimal(v.toString());   // exact DECIMAL text from MariaDB
-            }
-            row[i] = std::move(v);
-        }
-        rs.m_rows.append(std::move(row));
+    RowReader reader(query, sqliteNumbers);
+    rs.m_names = reader.columnNames();
+    const int n = int(rs.m_names.size());
+    int rows = 0;
+    while (reader.next()) {
+        for (int i = 0; i < n; ++i)
+            rs.m_cells.append(reader.text(i));
+        rs.m_order.append(rows++);
     }
     rs.m_pos = 0;
     return rs;
 }
 
-int ResultSet::columnIndex(const QString &name) const
+void ResultSet::appendRow(const QVector<QVariant> &row)
 {
-    for (int i = 0; i < m_names.size(); ++i)
-        if (m_names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+    for (int c = 0; c < m_names.size(); ++c) {
+        const QVariant v = row.value(c);
+        m_cells.append(v.isNull() ? QString() : v.toString());
+    }
+    m_order.append(int(m_order.size()));
+}
+
+int ResultSet::columnIndexIn(const QStringList &names, const QString &name)
+{
+    for (int i = 0; i < names.size(); ++i)
+        if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
             return i;
     // "uwdlogs.id" style names address the bare column.
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0)
-        return columnIndex(name.mid(dot + 1));
+        return columnIndexIn(names, name.mid(dot + 1));
     return -1;
+}
+
+int ResultSet::columnIndex(const QString &name) const { return columnIndexIn(m_names, name); }
+
+QVariant ResultSet::value(int row, int column) const
+{
+    const QString &t = cell(row, column);
+    return t.isNull() ? QVariant() : QVariant(t);
 }
 
 QVariant ResultSet::value(const QString &column) const
@@ -82,7 +159,7 @@ QVariant ResultSet::value(const QString &column) const
     if (eof() || m_pos < 0)
         throw DbError(QStringLiteral("3021"),
                       QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
-    return m_rows.at(m_pos).at(c);
+    return value(m_pos, c);
 }
 
 QString ResultSet::text(const QString &column) const
@@ -91,25 +168,25 @@ QString ResultSet::text(const QString &column) const
     return v.isNull() ? QString() : v.toString();
 }
 
+
 bool ResultSet::isNull(const QString &column) const { return value(column).isNull(); }
 
 QString ResultSet::text(int row, int column) const
 {
-    const QVariant &v = m_rows.at(row).at(column);
-    return v.isNull() ? QString() : v.toString();
+    return cell(row, column);
 }
 
 namespace {
-int compareValues(const QVariant &a, const QVariant &b)
+int compareValues(const QString &a, const QString &b)
 {
     if (a.isNull() || b.isNull())
         return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
     bool okA = false, okB = false;
-    const double da = a.toString().toDouble(&okA);
-    const double db = b.toString().toDouble(&okB);
+    const double da = a.toDouble(&okA);
+    const double db = b.toDouble(&okB);
     if (okA && okB)
         return da < db ? -1 : (db < da ? 1 : 0);
-    return a.toString().compare(b.toString(), Qt::CaseInsensitive);
+    return a.compare(b, Qt::CaseInsensitive);
 }
 } // namespace
 
@@ -124,9 +201,10 @@ void ResultSet::sort(const QString &spec)
             throw DbError(QStringLiteral("3265"), QStringLiteral("Unknown sort column: %1").arg(words.value(0)));
         keys.append({c, words.value(1).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0});
     }
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const auto &l, const auto &r) {
+    const qsizetype n = m_names.size();
+    std::stable_sort(m_order.begin(), m_order.end(), [&](int l, int r) {
         for (const Key &k : keys) {
-            const int c = compareValues(l.at(k.column), r.at(k.column));
+            const int c = compareValues(m_cells.at(l * n + k.column), m_cells.at(r * n + k.column));
             if (c != 0)
                 return k.descending ? c > 0 : c < 0;
         }

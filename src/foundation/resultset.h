@@ -9,6 +9,24 @@ class QSqlQuery;
 
 namespace ravlo {
 
+// Reads the rows of an executed query as the texts the program works with: a
+// null text for a database null, decimals without trailing zeros.
+class RowReader {
+public:
+    RowReader(QSqlQuery &query, bool sqliteNumbers);
+    const QStringList &columnNames() const { return m_names; }
+    // Without regard to case; -1 when missing.
+    int columnIndex(const QString &name) const;
+    bool next();
+    QString text(int column) const;
+
+private:
+    QSqlQuery &m_query;
+    bool m_sqliteNumbers;
+    QStringList m_names;
+    QVector<bool> m_decimal;
+};
+
 // A complete client-side snapshot of a query's rows: exact row count, a cursor
 // with end/beginning tests, reads by column name without regard to case, and a
 // client-side sort. Later queries never disturb it.
@@ -18,7 +36,7 @@ public:
     // Reads every row of an executed query.
     static ResultSet fromQuery(QSqlQuery &query, bool sqliteNumbers);
 
-    int rowCount() const { return int(m_rows.size()); }
+    int rowCount() const { return int(m_order.size()); }
     int columnCount() const { return int(m_names.size()); }
     const QStringList &columnNames() const { return m_names; }
     bool hasColumn(const QString &name) const { return columnIndex(name) >= 0; }
@@ -32,12 +50,13 @@ public:
     void moveNext() { if (m_pos < rowCount()) ++m_pos; }
     void moveTo(int row) { m_pos = row; }
 
-    // Values of the current row. A missing column throws DbError; null reads as
-    // an invalid QVariant, and as empty text through text().
+    // Values of the current row, as text. A missing column throws DbError; null
+    // reads as an invalid QVariant, and as empty text through text().
     QVariant value(const QString &column) const;
     QString text(const QString &column) const;
     bool isNull(const QString &column) const;
-    QVariant value(int row, int column) const { return m_rows.at(row).at(column); }
+    QVariant value(int row, int column) const;
+    static int columnIndexIn(const QStringList &names, const QString &name);
     QString text(int row, int column) const;
 
     // Client-side sort, "price desc" or "Description, id desc". Numbers compare as
@@ -46,11 +65,16 @@ public:
 
     // For tests and tools: build a set by hand.
     void setColumns(const QStringList &names) { m_names = names; }
-    void appendRow(const QVector<QVariant> &row) { m_rows.append(row); }
+    void appendRow(const QVector<QVariant> &row);
 
 private:
     QStringList m_names;
-    QVector<QVector<QVariant>> m_rows;
+    const QString &cell(int row, int column) const { return m_cells.at(qsizetype(m_order.at(row)) * m_names.size() + column); }
+
+    // Values are kept as the texts the program works with, a null text for a
+    // database null, in one flat block; sorting permutes m_order only.
+    QVector<QString> m_cells;
+    QVector<int> m_order;
     int m_pos = 0;
 };
 

@@ -223,7 +223,7 @@ void frm_ravlo_transactions::load()
         picArrow->setPixmap(i16x16().pixmap(6));
         lblBackOffice->setVisible(WalletHistory::isBackOfficeUser(SignedIn::gUsername));
         m_history = WalletHistory::forAccount(SignedIn::gUserID);
-        if (m_history.rowCount() > 0)
+        if (!m_history.isEmpty())
             FillListview();
         else
             say(kTitle, QStringLiteral("No Records on the database!"), Icon::Exclamation);
@@ -262,23 +262,23 @@ void frm_ravlo_transactions::FillListview()
         lvList->clearRows();
     });
     ignoreErrors([this] { lvList->setFullRowSelect(true); });
-    ignoreErrors([this] { lvList->setRows(WalletHistory::listRows(m_history), i16x16().icon(8)); });
+    ignoreErrors([this] { lvList->setRows(m_history, i16x16().icon(8)); });
 }
 
 void frm_ravlo_transactions::ReloadListview()
 {
     bool read = ignoreErrors([this] { m_history = WalletHistory::forAccount(SignedIn::gUserID); });
     if (!read)
-        m_history = ResultSet();
+        m_history.clear();
     FillListview();
 }
 
 void frm_ravlo_transactions::search()
 {
-    ResultSet found;
+    QVector<QStringList> found;
     // A failing query (a header that names no column) counts as finding nothing.
     ignoreErrors([&] { found = WalletHistory::search(SignedIn::gUserID, cboFields->currentText(), txtSearch->text()); });
-    if (found.rowCount() > 0) {
+    if (!found.isEmpty()) {
         m_history = found;
         FillListview();
         return;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/resultset.h"
-
+#include <QStringList>
+#include <QVector>
 #include <QWidget>
 
 class QComboBox;
@@ -63,7 +63,7 @@ private:
     void buildHistory();
     void navigate(QPushButton *item);
 
-    ResultSet m_history;
+    QVector<QStringList> m_history;   // the rows of the last query
     QPixmap m_background;
 };
 

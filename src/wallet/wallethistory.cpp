@@ -8,7 +8,13 @@
 namespace ravlo {
 
 namespace {
-const QString kSelect = QStringLiteral("SELECT uwdlogs.* FROM uwdlogs ");
+// Only the columns the list shows, in the order readRows() takes them.
+QString select()
+{
+    return QStringLiteral("SELECT uwdlogs.id, uwdlogs.trxid, uwdlogs.amount, uwdlogs.toacc, uwdlogs.charge, uwdlogs.%1, "
+                          "uwdlogs.description, uwdlogs.created_at FROM uwdlogs ")
+        .arg(Db::dialect().quoteIdentifier(QStringLiteral("desc")));
+}
 
 // The SQL text a search header stands for. The "desc" column shows the
 // description when desc is empty, so its search looks where the user looks.
@@ -42,48 +48,40 @@ const QList<int> &WalletHistory::widthsTwips()
     return w;
 }
 
-ResultSet WalletHistory::forAccount(const QString &userId)
+namespace {
+QVector<QStringList> readRows(const QString &sql, const QVariantList &values)
 {
-    return Db::query(kSelect + QStringLiteral("WHERE uwdlogs.user_id = ?"), {userId});
-}
-
-ResultSet WalletHistory::search(const QString &userId, const QString &header, const QString &typed)
-{
-    return Db::query(kSelect + QStringLiteral("WHERE ") + likeClause(searchExpression(header))
-                         + QStringLiteral(" AND uwdlogs.user_id = ?"),
-                     {likePrefixPattern(typed), userId});
-}
-
-QVector<QStringList> WalletHistory::listRows(const ResultSet &rs)
-{
-    const int cId = rs.columnIndex(QStringLiteral("id"));
-    const int cTrx = rs.columnIndex(QStringLiteral("trxid"));
-    const int cAmount = rs.columnIndex(QStringLiteral("amount"));
-    const int cTo = rs.columnIndex(QStringLiteral("toacc"));
-    const int cFee = rs.columnIndex(QStringLiteral("charge"));
-    const int cDesc = rs.columnIndex(QStringLiteral("desc"));
-    const int cDescription = rs.columnIndex(QStringLiteral("description"));
-    const int cCreated = rs.columnIndex(QStringLiteral("created_at"));
-    auto cell = [&rs](int row, int column) { return column < 0 ? QString() : rs.text(row, column); };
-
-    // Histories repeat their dates a lot; format each distinct one once.
-    QHash<QString, QString> dates;
     QVector<QStringList> out;
-    out.reserve(rs.rowCount());
-    for (int r = 0; r < rs.rowCount(); ++r) {
-        QString desc = cell(r, cDesc);
-        if (desc.isEmpty())
-            desc = cell(r, cDescription);
-        const QString created = cell(r, cCreated);
-        auto it = dates.constFind(created);
-        if (it == dates.constEnd()) {
-            const QDateTime when = parseStoredDate(created);
-            it = dates.insert(created, when.isValid() ? shortDate(when.date()) : created);
+    Db::scan(sql, values, [&out](RowReader &r) {
+        // Histories repeat their dates a lot; format each distinct one once.
+        QHash<QString, QString> dates;
+        while (r.next()) {
+            QString desc = r.text(5);
+            if (desc.isEmpty())
+                desc = r.text(6);
+            const QString created = r.text(7);
+            auto it = dates.constFind(created);
+            if (it == dates.constEnd()) {
+                const QDateTime when = parseStoredDate(created);
+                it = dates.insert(created, when.isValid() ? shortDate(when.date()) : created);
+            }
+            out.append(QStringList{r.text(0), r.text(1), r.text(2), r.text(3), r.text(4), desc, *it});
         }
-        out.append(QStringList{cell(r, cId), cell(r, cTrx), cell(r, cAmount), cell(r, cTo), cell(r, cFee),
-                               desc, *it});
-    }
+    });
     return out;
+}
+} // namespace
+
+QVector<QStringList> WalletHistory::forAccount(const QString &userId)
+{
+    return readRows(select() + QStringLiteral("WHERE uwdlogs.user_id = ?"), {userId});
+}
+
+QVector<QStringList> WalletHistory::search(const QString &userId, const QString &header, const QString &typed)
+{
+    return readRows(select() + QStringLiteral("WHERE ") + likeClause(searchExpression(header))
+                        + QStringLiteral(" AND uwdlogs.user_id = ?"),
+                    {likePrefixPattern(typed), userId});
 }
 
 bool WalletHistory::isBackOfficeUser(const QString &username)
