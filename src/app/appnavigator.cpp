@@ -2,9 +2,10 @@
 
 #include "foundation/forms.h"
 
+#include "foundation/signedin.h"
+#include "mainwindow/mdimain.h"
 #include "wallet/frm_ravlo_transactions.h"
 #include "wallet/wallethistory.h"
-#include "foundation/signedin.h"
 
 #include <QApplication>
 
@@ -26,9 +27,16 @@ void AppNavigator::showBackOffice()
     // Only an active back-office user gets past the wallet.
     if (!WalletHistory::isBackOfficeUser(SignedIn::gUsername))
         return;
+    const bool fresh = !Forms::isLoaded<MDIMain>();
+    auto *w = Forms::get<MDIMain>();
+    if (fresh && !w->load())
+        return;
+    w->showMaximized();
+    w->raise();
+    w->activateWindow();
 }
 
-QWidget *AppNavigator::mainWindow() { return nullptr; }
+QWidget *AppNavigator::mainWindow() { return Forms::find<MDIMain>(); }
 
 void AppNavigator::endProgram()
 {

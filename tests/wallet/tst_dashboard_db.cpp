@@ -3,7 +3,9 @@
 #include "foundation/forms.h"
 #include "foundation/reportview.h"
 #include "foundation/sharedresources.h"
+#include "app/appnavigator.h"
 #include "foundation/signedin.h"
+#include "mainwindow/mdimain.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 #include "support/testnavigator.h"
@@ -101,6 +103,7 @@ private slots:
     void exportCancelAndReplace();
     void backOfficeOnlyForBackOfficeUsers();
     void commandWords();
+    void backOfficeOpensOnlyForItsUsers();
 
 private:
     frm_ravlo_transactions *open();
@@ -390,6 +393,25 @@ void DashboardTest::commandWords()
     QVERIFY(m_dash->lvButtons_H1->isVisible() && m_dash->lvButtons_H2->isVisible());
     m_dash->lvButtons_H2->click();   // Close ends the program
     QCOMPARE(m_nav->endProgramCalls, 1);
+}
+
+void DashboardTest::backOfficeOpensOnlyForItsUsers()
+{
+    AppNavigator app;   // the real navigator, as the program uses it
+    app.showBackOffice();
+    QVERIFY(!Forms::isLoaded<MDIMain>());
+    QCOMPARE(app.mainWindow(), nullptr);
+
+    AccountAdmin::addBackOfficeUser({QStringLiteral("USR-9"), QStringLiteral("dana"), QStringLiteral("Dana"),
+                                     QStringLiteral("Admin"), QStringLiteral("ACTIVE")});
+    app.showBackOffice();
+    auto *main = Forms::find<MDIMain>();
+    QVERIFY(main);
+    QVERIFY(main->isVisible());
+    QCOMPARE(main->windowTitle(), QStringLiteral("Point of Sales v2.0 by Quillan"));
+    QCOMPARE(app.mainWindow(), main);
+    QVERIFY(m_prompter->messages.isEmpty());
+    main->setClosing(true);   // no close question when the test ends
 }
 
 QTEST_MAIN(DashboardTest)

@@ -1,0 +1,80 @@
+#include "foundation/tablewriter.h"
+
+#include "foundation/csvwriter.h"
+#include "foundation/xlswriter.h"
+#include "foundation/xlsxwriter.h"
+
+namespace ravlo {
+
+namespace {
+// Length of text cut to at most max UTF-16 units, never between the two
+// halves of a surrogate pair.
+qsizetype clippedLength(const QString &text, qsizetype max)
+{
+    if (text.size() <= max)
+        return text.size();
+    if (max > 0 && text.at(max - 1).isHighSurrogate() && text.at(max).isLowSurrogate())
+        return max - 1;
+    return max;
+}
+} // namespace
+
+std::unique_ptr<TableWriter> TableWriter::create(ExportFormat format)
+{
+    switch (format) {
+    case ExportFormat::Xls:
+        return std::make_unique<XlsWriter>();
+    case ExportFormat::Xlsx:
+        return std::make_unique<XlsxTableWriter>();
+    case ExportFormat::Csv:
+        return std::make_unique<CsvWriter>();
+    }
+    return nullptr;
+}
+
+QString TableWriter::clipCellText(const QString &text)
+{
+    const qsizetype n = clippedLength(text, MaxCellText);
+    return n == text.size() ? text : text.left(n);
+}
+
+QString TableWriter::cleanSheetName(const QString &name)
+{
+    QString clean;
+    clean.reserve(name.size());
+    for (QChar c : name) {
+        if (c.unicode() < 0x20 || QStringView(u"[]:*?/\\").contains(c))
+            continue;
+        clean.append(c);
+    }
+    while (clean.startsWith(u'\''))
+        clean.remove(0, 1);
+    clean.truncate(clippedLength(clean, 31));
+    while (clean.endsWith(u'\''))
+        clean.chop(1);
+    return clean.isEmpty() ? QStringLiteral("Sheet1") : clean;
+}
+
+bool TableWriter::reportProgress(const ExportProgress &progress, int rowsDone, int rowCount)
+{
+    if (!progress || (rowsDone % ProgressStep != 0 && rowsDone != rowCount))
+        return true;
+    return progress(rowsDone, rowCount);
+}
+
+ExportResult TableWriter::cancelledResult()
+{
+    ExportResult result;
+    result.cancelled = true;
+    result.error = QStringLiteral("The export was cancelled.");
+    return result;
+}
+
+ExportResult TableWriter::failedResult(const QString &error)
+{
+    ExportResult result;
+    result.error = error;
+    return result;
+}
+
+} // namespace ravlo

@@ -1,0 +1,665 @@
+#include "foundation/xlswriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QSysInfo>
+
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-utils.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace ravlo {
+
+namespace {
+
+// Longest record body BIFF8 allows; longer data goes on in CONTINUE records.
+constexpr int MaxRecordData = 8224;
+
+constexpr quint16 RecBof = 0x0809, RecEof = 0x000A, RecCodepage = 0x0042, RecWindow1 = 0x003D,
+                  RecFont = 0x0031, RecXf = 0x00E0, RecStyle = 0x0293, RecBoundSheet = 0x0085,
+                  RecSst = 0x00FC, RecContinue = 0x003C, RecExtSst = 0x00FF,
+                  RecDefaultRowHeight = 0x0225, RecWsBool = 0x0081, RecDimensions = 0x0200,
+                  RecRow = 0x0208, RecLabelSst = 0x00FD, RecWindow2 = 0x023E;
+
+constexpr quint16 CellXf = 15;     // the built-in default cell format
+constexpr quint16 HeaderXf = 16;   // our one extra format: bold font
+constexpr int RowBlock = 32;       // ROW records go in blocks, ahead of their cells
+
+inline void put16(char *p, quint16 v)
+{
+    p[0] = char(v & 0xFF);
+    p[1] = char(v >> 8);
+}
+
+inline void put32(char *p, quint32 v)
+{
+    put16(p, quint16(v & 0xFFFF));
+    put16(p + 2, quint16(v >> 16));
+}
+
+// Growable byte buffer; grow() hands out room to fill in place, without the
+// zero-filling a std::vector would do on every record.
+class Buffer {
+public:
+    explicit Buffer(size_t reserve = 0) { reallocate(std::max<size_t>(reserve, 64)); }
+    size_t size() const { return m_size; }
+    void clear() { m_size = 0; }
+    const char *data() const { return m_data.get(); }
+    char *at(size_t pos) { return m_data.get() + pos; }
+    char *grow(size_t n)
+    {
+        if (m_size + n > m_capacity)
+            reallocate(std::max(m_capacity * 2, m_size + n));
+        char *p = m_data.get() + m_size;
+        m_size += n;
+        return p;
+    }
+    // Adds a record header and returns its zeroed body of len bytes.
+    char *record(quint16 id, quint16 len)
+    {
+        char *p = grow(4 + size_t(len));
+        put16(p, id);
+        put16(p + 2, len);
+        std::memset(p + 4, 0, len);
+        return p + 4;
+    }
+
+private:
+    void reallocate(size_t capacity)
+    {
+        auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+        if (m_size)
+            std::memcpy(bigger.get(), m_data.get(), m_size);
+        m_data = std::move(bigger);
+        m_capacity = capacity;
+    }
+
+    std::unique_ptr<char[]> m_data;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
+bool isLatin1(QStringView s)
+{
+    char16_t any = 0;
+    for (QChar c : s)
+        any |= c.unicode();
+    return any < 0x100;
+}
+
+void putChars(char *p, QStringView s, bool wide)
+{
+    const char16_t *u = s.utf16();
+    const qsizetype n = s.size();
+    if (!wide) {
+        for (qsizetype i = 0; i < n; ++i)
+            p[i] = char(u[i]);
+    } else if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        std::memcpy(p, u, size_t(n) * 2);
+    } else {
+        for (qsizetype i = 0; i < n; ++i)
+            put16(p + 2 * i, u[i]);
+    }
+}
+
+// Appends a ShortXLUnicodeString (8-bit count) for font and sheet names.
+void putShortString(Buffer &b, size_t lenPos, QStringView s)
+{
+    const bool wide = !isLatin1(s);
+    char *p = b.grow(2 + size_t(s.size()) * (wide ? 2 : 1));
+    p[0] = char(s.size());
+    p[1] = char(wide ? 1 : 0);
+    putChars(p + 2, s, wide);
+    put16(b.at(lenPos), quint16(b.size() - lenPos - 2));
+}
+
+void putBof(Buffer &b, quint16 substream)
+{
+    char *p = b.record(RecBof, 16);
+    put16(p, 0x0600);        // BIFF8
+    put16(p + 2, substream); // 0x0005 globals, 0x0010 worksheet
+    put16(p + 4, 0x0DBB);    // build
+    put16(p + 6, 0x07CC);    // year
+    put32(p + 12, 0x00000006);
+}
+
+// Finds repeated cell texts. A QHash<QString, quint32> took three quarters
+// of the export time, so this is a flat open-addressing table over a copy of
+// each distinct text, with a cheap hash (the data is not hostile).
+class TextIndex {
+public:
+    explicit TextIndex(qsizetype expectedCells)
+    {
+        size_t capacity = 1024;
+        while (capacity < size_t(std::min<qsizetype>(expectedCells, 1 << 22)))
+            capacity *= 2;
+        allocate(capacity);
+        reserveChars(size_t(std::min<qsizetype>(expectedCells, 1 << 20)) * 12 + 64);
+    }
+
+    quint32 size() const { return m_count; }
+
+    // Starts loading the slot a text with this hash is looked up in, so
+    // several lookups wait for memory together.
+    void prefetch(quint32 hash) const
+    {
+#if defined(__GNUC__)
+        __builtin_prefetch(&m_slots[hash & m_mask]);
+#else
+        Q_UNUSED(hash);
+#endif
+    }
+
+    // The index of text; isNew tells whether it was seen for the first time.
+    quint32 insert(QStringView text, quint32 hash, bool &isNew)
+    {
+        if (size_t(m_count) * 2 >= m_mask)
+            grow();
+        const quint32 units = quint32(text.size());
+        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            Slot &slot = m_slots[i];
+            if (slot.id == 0) {
+                isNew = true;
+                if (m_used + units > 0xFFFFFFFFu) {
+                    ++m_count;   // absurdly much text: stop sharing, still count
+                    return m_count - 1;
+                }
+                if (m_used + units > m_capacity)
+                    reserveChars(std::max<size_t>(m_capacity * 2, m_used + units));
+                std::memcpy(m_chars.get() + m_used, text.utf16(), size_t(units) * 2);
+                slot = {hash, ++m_count, quint32(m_used), units};
+                m_used += units;
+                return m_count - 1;
+            }
+            if (slot.hash == hash && slot.units == units && sameUnits(m_chars.get() + slot.offset, text.utf16(), units)) {
+                isNew = false;
+                return slot.id - 1;
+            }
+        }
+    }
+
+    static quint32 hashOf(QStringView text)
+    {
+        constexpr quint64 k = 0x9E3779B97F4A7C15ull;
+        const char16_t *u = text.utf16();
+        const size_t bytes = size_t(text.size()) * 2;
+        quint64 h = k ^ bytes;
+        if (bytes >= 8) {
+            // Whole 8-byte words, the last one overlapping the one before.
+            const char *p = reinterpret_cast<const char *>(u);
+            const char *last = p + bytes - 8;
+            quint64 v;
+            for (; p < last; p += 8) {
+                std::memcpy(&v, p, 8);
+                h = (h ^ v) * k;
+                h ^= h >> 29;
+            }
+            std::memcpy(&v, last, 8);
+            h = (h ^ v) * k;
+        } else {
+            quint64 v = 0;
+            for (qsizetype i = 0; i < text.size(); ++i)
+                v = (v << 16) | u[i];
+            h = (h ^ v) * k;
+        }
+        h ^= h >> 32;
+        h *= 0xD6E8FEB86659FD93ull;
+        return quint32(h ^ (h >> 32));
+    }
+
+private:
+    // A used slot knows where its text's copy is, so a lookup that finds a
+    // matching hash goes straight to the characters.
+    struct Slot {
+        quint32 hash;
+        quint32 id;       // index + 1; 0 marks a free slot, so calloc'd memory starts empty
+        quint32 offset;   // of the copy in m_chars
+        quint32 units;
+    };
+    struct Free {
+        void operator()(void *p) const { std::free(p); }
+    };
+
+    static bool sameUnits(const char16_t *a16, const char16_t *b16, quint32 units)
+    {
+        // Cell texts are short; comparing in place beats calling memcmp.
+        const char *a = reinterpret_cast<const char *>(a16);
+        const char *b = reinterpret_cast<const char *>(b16);
+        const size_t bytes = size_t(units) * 2;
+        quint64 x, y;
+        if (bytes >= 8) {
+            for (size_t i = 0; i + 8 < bytes; i += 8) {
+                std::memcpy(&x, a + i, 8);
+                std::memcpy(&y, b + i, 8);
+                if (x != y)
+                    return false;
+            }
+            std::memcpy(&x, a + bytes - 8, 8);
+            std::memcpy(&y, b + bytes - 8, 8);
+            return x == y;
+        }
+        for (quint32 i = 0; i < units; ++i) {
+            if (a16[i] != b16[i])
+                return false;
+        }
+        return true;
+    }
+
+    void allocate(size_t capacity)
+    {
+        m_slots.reset(static_cast<Slot *>(std::calloc(capacity, sizeof(Slot))));
+        if (!m_slots)
+            throw std::bad_alloc();
+        m_mask = capacity - 1;
+    }
+
+    void reserveChars(size_t units)
+    {
+        std::unique_ptr<char16_t[], Free> bigger(static_cast<char16_t *>(std::malloc(units * 2)));
+        if (!bigger)
+            throw std::bad_alloc();
+        if (m_used)
+            std::memcpy(bigger.get(), m_chars.get(), m_used * 2);
+        m_chars = std::move(bigger);
+        m_capacity = units;
+    }
+
+    void grow()
+    {
+        std::unique_ptr<Slot[], Free> old = std::move(m_slots);
+        const size_t oldCapacity = m_mask + 1;
+        allocate(oldCapacity * 2);
+        for (size_t j = 0; j < oldCapacity; ++j) {
+            if (old[j].id == 0)
+                continue;
+            size_t i = old[j].hash & m_mask;
+            while (m_slots[i].id != 0)
+                i = (i + 1) & m_mask;
+            m_slots[i] = old[j];
+        }
+    }
+
+    std::unique_ptr<Slot[], Free> m_slots;
+    size_t m_mask = 0;
+    quint32 m_count = 0;
+    std::unique_ptr<char16_t[], Free> m_chars;
+    size_t m_used = 0;
+    size_t m_capacity = 0;
+};
+
+// The shared string table: SST + CONTINUE records, built while the cells are
+// written so every string is encoded once.
+class SharedStrings {
+public:
+    explicit SharedStrings(qsizetype expectedCells)
+        : m_out(size_t(std::min<qsizetype>(expectedCells, 1 << 20)) * 16 + 64), m_index(expectedCells)
+    {
+        m_out.record(RecSst, 8);   // cstTotal, cstUnique patched in finish()
+    }
+
+    static quint32 hashOf(QStringView text) { return TextIndex::hashOf(text); }
+    void prefetch(quint32 hash) const { m_index.prefetch(hash); }
+
+    quint32 indexOf(QStringView text, quint32 hash)
+    {
+        ++m_total;
+        bool isNew;
+        const quint32 index = m_index.insert(text, hash, isNew);
+        if (isNew)
+            append(text, index);
+        return index;
+    }
+
+    quint32 uniqueCount() const { return m_index.size(); }
+
+    void finish()
+    {
+        closeRecord();
+        put32(m_out.at(4), m_total);
+        put32(m_out.at(8), uniqueCount());
+    }
+
+    const Buffer &bytes() const { return m_out; }
+
+    // EXTSST, for the SST written at stream offset sstOffset.
+    void putExtSst(Buffer &b, quint32 sstOffset) const
+    {
+        // A bucket's first string is one whose start we noted (every 8th).
+        quint32 perBucket = std::max<quint32>(8, (uniqueCount() + 127) / 128);
+        perBucket = std::min<quint32>((perBucket + 7) / 8 * 8, 0xFFF8);
+        const quint32 buckets = (uniqueCount() + perBucket - 1) / perBucket;
+        char *p = b.record(RecExtSst, quint16(2 + 8 * buckets));
+        put16(p, quint16(perBucket));
+        for (quint32 i = 0; i < buckets; ++i) {
+            const StringStart &s = m_starts[i * perBucket / 8];
+            put32(p + 2 + 8 * i, sstOffset + s.offset);
+            put16(p + 6 + 8 * i, quint16(s.offset - s.recordStart));
+        }
+    }
+
+private:
+    struct StringStart {
+        quint32 offset;        // of the string's header within the SST bytes
+        quint32 recordStart;   // of the record holding it
+    };
+
+    int freeSpace() const { return MaxRecordData - int(m_out.size() - m_recordStart - 4); }
+
+    void closeRecord() { put16(m_out.at(m_recordStart + 2), quint16(m_out.size() - m_recordStart - 4)); }
+
+    void startContinue()
+    {
+        closeRecord();
+        m_recordStart = m_out.size();
+        m_out.record(RecContinue, 0);
+    }
+
+    // XLUnicodeRichExtendedString without rich text or phonetics. The header
+    // and the first character share a record; the rest may go on in CONTINUE
+    // records, each starting with a fresh flags byte. A surrogate pair is
+    // never split.
+    void append(QStringView s, quint32 index)
+    {
+        const qsizetype n = s.size();
+        const bool wide = !isLatin1(s);
+        const int unit = wide ? 2 : 1;
+        const int firstUnits = n == 0 ? 0 : (n > 1 && s[0].isHighSurrogate() ? 2 : 1);
+        if (freeSpace() < 3 + firstUnits * unit)
+            startContinue();
+        if (index % 8 == 0)
+            m_starts.push_back({quint32(m_out.size()), quint32(m_recordStart)});
+
+        char *p = m_out.grow(3);
+        put16(p, quint16(n));
+        p[2] = char(wide ? 1 : 0);
+        qsizetype done = 0;
+        while (true) {
+            qsizetype take = std::min<qsizetype>(freeSpace() / unit, n - done);
+            if (done + take < n && take > 0 && s[done + take - 1].isHighSurrogate())
+                --take;
+            putChars(m_out.grow(size_t(take * unit)), s.mid(done, take), wide);
+            done += take;
+            if (done == n)
+                break;
+            startContinue();
+            *m_out.grow(1) = char(wide ? 1 : 0);
+        }
+    }
+
+    Buffer m_out;
+    size_t m_recordStart = 0;
+    TextIndex m_index;
+    quint32 m_total = 0;
+    std::vector<StringStart> m_starts;
+};
+
+void putGlobalsHead(Buffer &b)
+{
+    putBof(b, 0x0005);
+    put16(b.record(RecCodepage, 2), 1200);   // UTF-16
+
+    char *w = b.record(RecWindow1, 18);
+    put16(w, 0x01E0);
+    put16(w + 2, 0x005A);
+    put16(w + 4, 0x3FCF);
+    put16(w + 6, 0x2A4E);
+    put16(w + 8, 0x0038);   // scroll bars and sheet tabs shown
+    put16(w + 14, 1);       // one selected sheet
+    put16(w + 16, 600);
+
+    // Fonts 0-3 must be: default, bold, italic, bold italic.
+    for (int i = 0; i < 4; ++i) {
+        const bool bold = i & 1, italic = i & 2;
+        const size_t lenPos = b.size() + 2;
+        char *f = b.record(RecFont, 14);
+        put16(f, 200);                    // 10 pt
+        put16(f + 2, (italic ? 0x02 : 0) | (bold ? 0x01 : 0));   // bit 0: bold, as older readers expect
+        put16(f + 4, 0x7FFF);             // automatic colour
+        put16(f + 6, bold ? 700 : 400);
+        putShortString(b, lenPos, u"Arial");
+    }
+
+    // XF 0 Normal style, 1-14 outline styles, 15 default cell format,
+    // 16 the bold header cells.
+    for (int i = 0; i <= HeaderXf; ++i) {
+        char *x = b.record(RecXf, 20);
+        const bool style = i < CellXf;
+        quint16 font = 0;
+        if (i == 1 || i == 2)
+            font = 1;
+        else if (i == 3 || i == 4)
+            font = 2;
+        else if (i == HeaderXf)
+            font = 1;
+        put16(x, font);
+        put16(x + 4, style ? 0xFFF5 : 0x0001);   // locked; style XFs have no parent
+        x[6] = 0x20;                             // general, bottom aligned
+        if (style && i > 0)
+            x[9] = char(0xF4);
+        else if (i == HeaderXf)
+            x[9] = 0x08;                         // the font differs from the parent's
+        put16(x + 18, 0x20C0);                   // default pattern colours
+    }
+
+    char *s = b.record(RecStyle, 4);
+    put16(s, 0x8000);       // built-in style 0, "Normal", on XF 0
+    s[3] = char(0xFF);
+}
+
+void putSheetRows(Buffer &sheet, int firstRow, int endRow, int columns)
+{
+    for (int r = firstRow; r < endRow; ++r) {
+        char *p = sheet.record(RecRow, 16);
+        put16(p, quint16(r));
+        put16(p + 4, quint16(columns));
+        put16(p + 6, 0x00FF);
+        put32(p + 12, 0x000F0100);   // default height, cell XF 15
+    }
+}
+
+inline void putCell(Buffer &sheet, int row, int column, quint16 xf, quint32 sst)
+{
+    char *p = sheet.record(RecLabelSst, 10);
+    put16(p, quint16(row));
+    put16(p + 2, quint16(column));
+    put16(p + 4, xf);
+    put32(p + 6, sst);
+}
+
+QString gsfMessage(const GError *error)
+{
+    return error && error->message ? QString::fromUtf8(error->message)
+                                   : QStringLiteral("unknown error");
+}
+
+// The compound file holding the "Workbook" stream; libgsf writes the
+// directory, FAT and DIFAT when it is closed.
+class CompoundFile {
+public:
+    explicit CompoundFile(const QString &path) : m_path(path), m_where(QDir::toNativeSeparators(path))
+    {
+        static std::once_flag initialised;
+        std::call_once(initialised, gsf_init);
+
+        GError *error = nullptr;
+        GsfOutput *sink = gsf_output_stdio_new(QFile::encodeName(path).constData(), &error);
+        if (!sink) {
+            m_failure = QStringLiteral("Could not create %1: %2.").arg(m_where, gsfMessage(error));
+            g_clear_error(&error);
+            return;
+        }
+        m_container = gsf_outfile_msole_new(sink);
+        g_object_unref(sink);
+        m_stream = gsf_outfile_new_child(m_container, "Workbook", FALSE);
+        if (!m_stream)
+            m_failure = QStringLiteral("Could not add the workbook to %1.").arg(m_where);
+    }
+
+    ~CompoundFile() { close(); }
+
+    bool write(const Buffer &bytes)
+    {
+        if (m_failure.isEmpty()
+            && !gsf_output_write(m_stream, bytes.size(), reinterpret_cast<const guint8 *>(bytes.data())))
+            m_failure = QStringLiteral("Could not write %1: %2.").arg(m_where, gsfMessage(gsf_output_error(m_stream)));
+        return m_failure.isEmpty();
+    }
+
+    // Finishes the file; the error, if any, as a sentence. A failed file is removed.
+    QString close()
+    {
+        if (m_stream) {
+            if (!gsf_output_close(m_stream) && m_failure.isEmpty())
+                m_failure = QStringLiteral("Could not write %1: %2.").arg(m_where, gsfMessage(gsf_output_error(m_stream)));
+            g_object_unref(m_stream);
+            m_stream = nullptr;
+        }
+        if (m_container) {
+            GsfOutput *file = GSF_OUTPUT(m_container);
+            if (!gsf_output_close(file) && m_failure.isEmpty())
+                m_failure = QStringLiteral("Could not finish %1: %2.").arg(m_where, gsfMessage(gsf_output_error(file)));
+            g_object_unref(m_container);
+            m_container = nullptr;
+            if (!m_failure.isEmpty())
+                QFile::remove(m_path);
+        }
+        return m_failure;
+    }
+
+private:
+    QString m_path;
+    QString m_where;
+    QString m_failure;
+    GsfOutfile *m_container = nullptr;
+    GsfOutput *m_stream = nullptr;
+};
+
+} // namespace
+
+QString XlsWriter::checkLimits(const TableSource &table) const
+{
+    const QLocale locale;
+    if (table.rowCount > MaxDataRows)
+        return QStringLiteral("The list has %1 rows, but an Excel 97-2003 workbook (.xls) holds at "
+                              "most %2 rows below the header. Choose Excel Workbook (.xlsx) instead.")
+            .arg(locale.toString(table.rowCount), locale.toString(MaxDataRows));
+    if (table.columnCount() > MaxColumns)
+        return QStringLiteral("The list has %1 columns, but an Excel 97-2003 workbook (.xls) holds at "
+                              "most %2 columns. Choose Excel Workbook (.xlsx) instead.")
+            .arg(locale.toString(table.columnCount()), locale.toString(MaxColumns));
+    return {};
+}
+
+ExportResult XlsWriter::write(const QString &path, const QString &sheetName,
+                              const TableSource &table, const ExportProgress &progress) const
+{
+    if (const QString refused = checkLimits(table); !refused.isEmpty())
+        return failedResult(refused);
+
+    const int columns = table.columnCount();
+    const int sheetRows = columns > 0 ? table.rowCount + 1 : 0;
+    const size_t width = size_t(columns);
+    const size_t cells = size_t(sheetRows) * width;
+
+    // First pass: every cell's text goes into the string table; the cells
+    // keep only their string's index until the sheet is written.
+    SharedStrings strings(static_cast<qsizetype>(cells));
+    const auto cellString = std::make_unique_for_overwrite<quint32[]>(std::max<size_t>(cells, 1));
+
+    // Cells are fetched some way ahead of their lookup: while one is looked
+    // up in the string table, the slots of the next ones are already on their
+    // way from memory, so the lookups do not wait for it one after the other.
+    constexpr size_t Ahead = 16;
+    QString pending[Ahead];
+    quint32 pendingHash[Ahead];
+    int fetchRow = 0, fetchColumn = 0;
+    const auto fetchNext = [&](size_t i) {
+        QString &text = pending[i % Ahead];
+        if (fetchRow == 0)
+            text = table.header.at(fetchColumn);
+        else
+            text = table.cell(fetchRow - 1, fetchColumn);
+        if (text.size() > MaxCellText)
+            text = clipCellText(text);
+        pendingHash[i % Ahead] = SharedStrings::hashOf(text);
+        strings.prefetch(pendingHash[i % Ahead]);
+        if (++fetchColumn == columns) {
+            fetchColumn = 0;
+            ++fetchRow;
+        }
+    };
+    for (size_t i = 0; i < std::min(Ahead, cells); ++i)
+        fetchNext(i);
+    for (size_t i = 0, column = 0, row = 0; i < cells; ++i) {
+        cellString[i] = strings.indexOf(pending[i % Ahead], pendingHash[i % Ahead]);
+        if (i + Ahead < cells)
+            fetchNext(i + Ahead);
+        if (++column == width) {
+            column = 0;
+            if (row > 0 && !reportProgress(progress, int(row), table.rowCount))
+                return cancelledResult();
+            ++row;
+        }
+    }
+    strings.finish();
+
+    // Globals substream: everything before the SST, then SST, EXTSST, EOF.
+    Buffer globals(2048);
+    putGlobalsHead(globals);
+    const size_t boundSheet = globals.size() + 4;
+    globals.record(RecBoundSheet, 6);   // offset patched below; visible worksheet
+    putShortString(globals, boundSheet - 2, cleanSheetName(sheetName));
+    Buffer tail(2048);
+    strings.putExtSst(tail, quint32(globals.size()));
+    tail.record(RecEof, 0);
+    put32(globals.at(boundSheet), quint32(globals.size() + strings.bytes().size() + tail.size()));
+
+    CompoundFile file(path);
+    file.write(globals) && file.write(strings.bytes()) && file.write(tail);
+
+    // Second pass: the worksheet substream, written out in pieces.
+    constexpr size_t Piece = 256 * 1024;
+    Buffer sheet(Piece + RowBlock * (20 + 14 * width) + 256);
+    putBof(sheet, 0x0010);
+    put16(sheet.record(RecDefaultRowHeight, 4) + 2, 0x00FF);
+    put16(sheet.record(RecWsBool, 2), 0x0C01);
+    char *dim = sheet.record(RecDimensions, 14);
+    put32(dim + 4, quint32(sheetRows));
+    put16(dim + 10, quint16(columns));
+    for (int first = 0; first < sheetRows; first += RowBlock) {
+        const int end = std::min(first + RowBlock, sheetRows);
+        putSheetRows(sheet, first, end, columns);
+        for (int r = first; r < end; ++r) {
+            const quint32 *indices = cellString.get() + size_t(r) * width;
+            const quint16 xf = r == 0 ? HeaderXf : CellXf;
+            for (int c = 0; c < columns; ++c)
+                putCell(sheet, r, c, xf, indices[c]);
+        }
+        if (sheet.size() >= Piece) {
+            if (!file.write(sheet))
+                break;
+            sheet.clear();
+        }
+    }
+    char *w2 = sheet.record(RecWindow2, 18);
+    put16(w2, 0x06B6);   // gridlines, headings, zeros, outline symbols; selected and shown
+    put16(w2 + 6, 64);   // automatic gridline colour
+    sheet.record(RecEof, 0);
+    file.write(sheet);
+
+    if (const QString failure = file.close(); !failure.isEmpty())
+        return failedResult(failure);
+    ExportResult done;
+    done.ok = true;
+    return done;
+}
+
+} // namespace ravlo
