@@ -5,72 +5,149 @@
 namespace ravlo {
 
 namespace {
-// Reads an unsigned number at pos, advancing it; -1 when there is none.
-int readNumber(const QString &t, int &pos, int maxDigits)
+inline bool isDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+
+// Reads minDigits..maxDigits decimal digits at i.
+bool readInt(QStringView s, qsizetype &i, int minDigits, int maxDigits, int &value)
 {
-    int value = 0, digits = 0;
-    while (pos < t.size() && digits < maxDigits && t.at(pos).isDigit()) {
-        value = value * 10 + t.at(pos).digitValue();
-        ++pos;
-        ++digits;
+    value = 0;
+    int count = 0;
+    while (i < s.size() && count < maxDigits && isDigit(s[i])) {
+        value = value * 10 + (s[i].unicode() - u'0');
+        ++i;
+        ++count;
     }
-    return digits ? value : -1;
+    return count >= minDigits;
 }
 
-QTime parseTime(const QString &t, int pos)
+bool expect(QStringView s, qsizetype &i, char16_t c)
 {
-    while (pos < t.size() && (t.at(pos) == QLatin1Char(' ') || t.at(pos) == QLatin1Char('T')))
-        ++pos;
-    if (pos >= t.size())
-        return QTime(0, 0);
-    int h = readNumber(t, pos, 2);
-    if (h < 0 || pos >= t.size() || t.at(pos) != QLatin1Char(':'))
-        return {};
-    ++pos;
-    const int m = readNumber(t, pos, 2);
-    int s = 0;
-    if (pos < t.size() && t.at(pos) == QLatin1Char(':')) {
-        ++pos;
-        s = readNumber(t, pos, 2);
+    if (i < s.size() && s[i] == c) {
+        ++i;
+        return true;
     }
-    const QString rest = t.mid(pos).trimmed().toUpper();
-    if (rest.startsWith(QLatin1String("PM")) && h < 12)
-        h += 12;
-    else if (rest.startsWith(QLatin1String("AM")) && h == 12)
-        h = 0;
-    return QTime(h, m < 0 ? 0 : m, s < 0 ? 0 : s);
+    return false;
 }
+
+
+// "M/d/yyyy", optionally followed by " h:mm[:ss][ AM|PM]" (the creation dates and
+// the general date and time the program writes).
+bool parseUsDate(QStringView s, qint64 &when)
+{
+    qsizetype i = 0;
+    int month, day, year;
+    if (!readInt(s, i, 1, 2, month) || !expect(s, i, u'/') || !readInt(s, i, 1, 2, day)
+        || !expect(s, i, u'/') || !readInt(s, i, 4, 4, year))
+        return false;
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return false;
+    qint64 ms = 0;
+    if (i < s.size()) {
+        int hour, minute, second = 0;
+        if (!expect(s, i, u' ') || !readInt(s, i, 1, 2, hour) || !expect(s, i, u':')
+            || !readInt(s, i, 2, 2, minute) || minute > 59)
+            return false;
+        if (expect(s, i, u':') && (!readInt(s, i, 2, 2, second) || second > 59))
+            return false;
+        while (expect(s, i, u' ')) { }
+        const QStringView rest = s.mid(i);
+        if (rest.isEmpty()) {
+            if (hour > 23)
+                return false;
+        } else {
+            const bool am = rest.compare(u"AM", Qt::CaseInsensitive) == 0;
+            const bool pm = rest.compare(u"PM", Qt::CaseInsensitive) == 0;
+            if ((!am && !pm) || hour < 1 || hour > 12)
+                return false;
+            hour = hour % 12 + (pm ? 12 : 0);
+        }
+        ms = ((hour * 60 + minute) * 60 + second) * qint64(1000);
+    }
+    when = dateStamp(date, ms);
+    return true;
+}
+
+// ISO 8601: "yyyy-MM-dd", optionally "T" or " " then "HH:mm[:ss[.zzz]]" and a
+// zone ("Z", "+02:00"); a zone moves the time to UTC.
+bool parseIsoDate(QStringView s, qint64 &when)
+{
+    qsizetype i = 0;
+    int year, month, day;
+    if (!readInt(s, i, 4, 4, year) || !expect(s, i, u'-') || !readInt(s, i, 2, 2, month)
+        || !expect(s, i, u'-') || !readInt(s, i, 2, 2, day))
+        return false;
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return false;
+    qint64 ms = 0;
+    if (i < s.size()) {
+        if (!expect(s, i, u'T') && !expect(s, i, u' '))
+            return false;
+        int hour, minute, second = 0;
+        if (!readInt(s, i, 2, 2, hour) || hour > 23 || !expect(s, i, u':')
+            || !readInt(s, i, 2, 2, minute) || minute > 59)
+            return false;
+        int fraction = 0;
+        if (expect(s, i, u':')) {
+            if (!readInt(s, i, 2, 2, second) || second > 59)
+                return false;
+            if (expect(s, i, u'.') || expect(s, i, u',')) {
+                int digits = 0;
+                while (i < s.size() && isDigit(s[i])) {
+                    if (digits < 3) {
+                        fraction = fraction * 10 + (s[i].unicode() - u'0');
+                        ++digits;
+                    }
+                    ++i;
+                }
+                if (digits == 0)
+                    return false;
+                for (; digits < 3; ++digits)
+                    fraction *= 10;
+            }
+        }
+        ms = ((hour * 60 + minute) * 60 + second) * qint64(1000) + fraction;
+        if (expect(s, i, u'Z')) {
+        } else if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
+            const int direction = s[i] == u'+' ? 1 : -1;
+            ++i;
+            int zoneHour, zoneMinute = 0;
+            if (!readInt(s, i, 2, 2, zoneHour) || zoneHour > 14)
+                return false;
+            expect(s, i, u':');
+            if (i < s.size() && (!readInt(s, i, 2, 2, zoneMinute) || zoneMinute > 59))
+                return false;
+            ms -= direction * (zoneHour * 60 + zoneMinute) * qint64(60000);
+        }
+        if (i != s.size())
+            return false;
+    }
+    when = dateStamp(date, ms);
+    return true;
+}
+
 } // namespace
 
-QDateTime parseStoredDate(const QString &raw)
+qint64 dateStamp(const QDate &date, qint64 msecsOfDay)
 {
-    const QString t = raw.trimmed();
-    int pos = 0;
-    const int first = readNumber(t, pos, 4);
-    if (first < 0 || pos >= t.size())
+    return date.toJulianDay() * qint64(86400000) + msecsOfDay;
+}
+
+bool parseStoredDateStamp(QStringView text, qint64 &when)
+{
+    const QStringView s = text.trimmed();
+    return !s.isEmpty() && isDigit(s.front()) && (parseUsDate(s, when) || parseIsoDate(s, when));
+}
+
+QDateTime parseStoredDate(const QString &text)
+{
+    qint64 when = 0;
+    if (!parseStoredDateStamp(text, when))
         return {};
-    QDate date;
-    if (t.at(pos) == QLatin1Char('/')) {            // M/d/yyyy
-        ++pos;
-        const int day = readNumber(t, pos, 2);
-        if (day < 0 || pos >= t.size() || t.at(pos) != QLatin1Char('/'))
-            return {};
-        ++pos;
-        const int year = readNumber(t, pos, 4);
-        date = QDate(year, first, day);
-    } else if (t.at(pos) == QLatin1Char('-')) {     // yyyy-MM-dd
-        ++pos;
-        const int month = readNumber(t, pos, 2);
-        if (month < 0 || pos >= t.size() || t.at(pos) != QLatin1Char('-'))
-            return {};
-        ++pos;
-        const int day = readNumber(t, pos, 2);
-        date = QDate(first, month, day);
-    }
-    if (!date.isValid())
-        return {};
-    const QTime time = parseTime(t, pos);
-    return time.isValid() ? QDateTime(date, time) : QDateTime();
+    const qint64 day = 86400000;
+    const qint64 julian = when >= 0 ? when / day : (when - day + 1) / day;
+    return QDateTime(QDate::fromJulianDay(julian), QTime::fromMSecsSinceStartOfDay(int(when - julian * day)));
 }
 
 QString creationDate(const QDate &date) { return date.toString(QStringLiteral("M/d/yyyy")); }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
@@ -101,6 +102,16 @@ QString withoutAccessKey(const QString &caption)
         out += caption.at(i);
     }
     return out;
+}
+
+QPushButton *makeButton(QWidget *parent, const QString &objectName, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(objectName);
+    b->setAccessibleName(withoutAccessKey(caption));
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
 }
 
 void bindLabel(QLabel *label, QWidget *input)

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 
 namespace ravlo {
 
@@ -19,6 +20,10 @@ void ClearTextBoxes(QWidget *window);
 // Links a label to its input: buddy for the access key, and the input's
 // accessible name becomes the label's visible text.
 void bindLabel(QLabel *label, QWidget *input);
+// A push button with its object name, caption and accessible name (the caption
+// without its access key). It never acts as a default button: Enter belongs to
+// the fields that have an action of their own.
+QPushButton *makeButton(QWidget *parent, const QString &objectName, const QString &caption);
 // The visible text of a caption with an access key: "&Login Name" -> "Login Name".
 QString withoutAccessKey(const QString &caption);
 

@@ -131,59 +131,23 @@ void putBof(Buffer &b, quint16 substream)
     put32(p + 12, 0x00000006);
 }
 
-// Finds repeated cell texts. A QHash<QString, quint32> took three quarters
-// of the export time, so this is a flat open-addressing table over a copy of
-// each distinct text, with a cheap hash (the data is not hostile).
-class TextIndex {
+// The shared string table: SST + CONTINUE records, built while the cells are
+// read, and the index that finds a repeated text's entry. A QHash<QString,
+// quint32> took three quarters of the export time, so the index is a flat
+// open-addressing table with a cheap hash (the data is not hostile) that
+// compares a text with its encoded form in the table itself, keeping no
+// second copy: the table's memory, not its arithmetic, is what costs.
+class SharedStrings {
 public:
-    explicit TextIndex(qsizetype expectedCells)
+    explicit SharedStrings(qsizetype expectedCells)
+        : m_out(size_t(std::min<qsizetype>(expectedCells, 1 << 20)) * 16 + 64)
     {
+        m_out.record(RecSst, 8);   // cstTotal, cstUnique patched in finish()
         size_t capacity = 1024;
         while (capacity < size_t(std::min<qsizetype>(expectedCells, 1 << 22)))
             capacity *= 2;
-        allocate(capacity);
-        reserveChars(size_t(std::min<qsizetype>(expectedCells, 1 << 20)) * 12 + 64);
-    }
-
-    quint32 size() const { return m_count; }
-
-    // Starts loading the slot a text with this hash is looked up in, so
-    // several lookups wait for memory together.
-    void prefetch(quint32 hash) const
-    {
-#if defined(__GNUC__)
-        __builtin_prefetch(&m_slots[hash & m_mask]);
-#else
-        Q_UNUSED(hash);
-#endif
-    }
-
-    // The index of text; isNew tells whether it was seen for the first time.
-    quint32 insert(QStringView text, quint32 hash, bool &isNew)
-    {
-        if (size_t(m_count) * 2 >= m_mask)
-            grow();
-        const quint32 units = quint32(text.size());
-        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
-            Slot &slot = m_slots[i];
-            if (slot.id == 0) {
-                isNew = true;
-                if (m_used + units > 0xFFFFFFFFu) {
-                    ++m_count;   // absurdly much text: stop sharing, still count
-                    return m_count - 1;
-                }
-                if (m_used + units > m_capacity)
-                    reserveChars(std::max<size_t>(m_capacity * 2, m_used + units));
-                std::memcpy(m_chars.get() + m_used, text.utf16(), size_t(units) * 2);
-                slot = {hash, ++m_count, quint32(m_used), units};
-                m_used += units;
-                return m_count - 1;
-            }
-            if (slot.hash == hash && slot.units == units && sameUnits(m_chars.get() + slot.offset, text.utf16(), units)) {
-                isNew = false;
-                return slot.id - 1;
-            }
-        }
+        allocateSlots(capacity);
+        m_entries.reserve(size_t(std::min<qsizetype>(expectedCells, 1 << 20)));
     }
 
     static quint32 hashOf(QStringView text)
@@ -215,110 +179,37 @@ public:
         return quint32(h ^ (h >> 32));
     }
 
-private:
-    // A used slot knows where its text's copy is, so a lookup that finds a
-    // matching hash goes straight to the characters.
-    struct Slot {
-        quint32 hash;
-        quint32 id;       // index + 1; 0 marks a free slot, so calloc'd memory starts empty
-        quint32 offset;   // of the copy in m_chars
-        quint32 units;
-    };
-    struct Free {
-        void operator()(void *p) const { std::free(p); }
-    };
-
-    static bool sameUnits(const char16_t *a16, const char16_t *b16, quint32 units)
+    // Starts loading the slot a text with this hash is looked up in, so
+    // several lookups wait for memory together.
+    void prefetch(quint32 hash) const
     {
-        // Cell texts are short; comparing in place beats calling memcmp.
-        const char *a = reinterpret_cast<const char *>(a16);
-        const char *b = reinterpret_cast<const char *>(b16);
-        const size_t bytes = size_t(units) * 2;
-        quint64 x, y;
-        if (bytes >= 8) {
-            for (size_t i = 0; i + 8 < bytes; i += 8) {
-                std::memcpy(&x, a + i, 8);
-                std::memcpy(&y, b + i, 8);
-                if (x != y)
-                    return false;
-            }
-            std::memcpy(&x, a + bytes - 8, 8);
-            std::memcpy(&y, b + bytes - 8, 8);
-            return x == y;
-        }
-        for (quint32 i = 0; i < units; ++i) {
-            if (a16[i] != b16[i])
-                return false;
-        }
-        return true;
+#if defined(__GNUC__)
+        __builtin_prefetch(&m_slots[hash & m_mask]);
+#else
+        Q_UNUSED(hash);
+#endif
     }
 
-    void allocate(size_t capacity)
-    {
-        m_slots.reset(static_cast<Slot *>(std::calloc(capacity, sizeof(Slot))));
-        if (!m_slots)
-            throw std::bad_alloc();
-        m_mask = capacity - 1;
-    }
-
-    void reserveChars(size_t units)
-    {
-        std::unique_ptr<char16_t[], Free> bigger(static_cast<char16_t *>(std::malloc(units * 2)));
-        if (!bigger)
-            throw std::bad_alloc();
-        if (m_used)
-            std::memcpy(bigger.get(), m_chars.get(), m_used * 2);
-        m_chars = std::move(bigger);
-        m_capacity = units;
-    }
-
-    void grow()
-    {
-        std::unique_ptr<Slot[], Free> old = std::move(m_slots);
-        const size_t oldCapacity = m_mask + 1;
-        allocate(oldCapacity * 2);
-        for (size_t j = 0; j < oldCapacity; ++j) {
-            if (old[j].id == 0)
-                continue;
-            size_t i = old[j].hash & m_mask;
-            while (m_slots[i].id != 0)
-                i = (i + 1) & m_mask;
-            m_slots[i] = old[j];
-        }
-    }
-
-    std::unique_ptr<Slot[], Free> m_slots;
-    size_t m_mask = 0;
-    quint32 m_count = 0;
-    std::unique_ptr<char16_t[], Free> m_chars;
-    size_t m_used = 0;
-    size_t m_capacity = 0;
-};
-
-// The shared string table: SST + CONTINUE records, built while the cells are
-// written so every string is encoded once.
-class SharedStrings {
-public:
-    explicit SharedStrings(qsizetype expectedCells)
-        : m_out(size_t(std::min<qsizetype>(expectedCells, 1 << 20)) * 16 + 64), m_index(expectedCells)
-    {
-        m_out.record(RecSst, 8);   // cstTotal, cstUnique patched in finish()
-    }
-
-    static quint32 hashOf(QStringView text) { return TextIndex::hashOf(text); }
-    void prefetch(quint32 hash) const { m_index.prefetch(hash); }
-
+    // The SST index of text (at most MaxCellText units), adding it if new.
     quint32 indexOf(QStringView text, quint32 hash)
     {
         ++m_total;
-        bool isNew;
-        const quint32 index = m_index.insert(text, hash, isNew);
-        if (isNew)
-            append(text, index);
-        return index;
+        if (m_entries.size() * 2 >= m_mask)
+            growSlots();
+        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            Slot &slot = m_slots[i];
+            if (slot.id == 0) {
+                const quint32 index = quint32(m_entries.size());
+                if (append(text, index))
+                    slot = {hash, index + 1};
+                return index;
+            }
+            if (slot.hash == hash && matches(m_entries[slot.id - 1], text))
+                return slot.id - 1;
+        }
     }
 
-    quint32 uniqueCount() const { return m_index.size(); }
+    quint32 uniqueCount() const { return quint32(m_entries.size()); }
 
     void finish()
     {
@@ -346,10 +237,95 @@ public:
     }
 
 private:
+    struct Slot {
+        quint32 hash;
+        quint32 id;   // index + 1; 0 marks a free slot, so calloc'd memory starts empty
+    };
+    enum Form : quint16 { Compressed, Wide, Copied };
+    // Where a string's characters are: in one piece in m_out, or (when they
+    // go on in a CONTINUE record) in m_copies.
+    struct Entry {
+        quint32 offset;
+        quint16 units;
+        Form form;
+    };
     struct StringStart {
         quint32 offset;        // of the string's header within the SST bytes
         quint32 recordStart;   // of the record holding it
     };
+    struct Free {
+        void operator()(void *p) const { std::free(p); }
+    };
+
+    static bool sameBytes(const char *a, const char *b, size_t bytes)
+    {
+        // Cell texts are short; comparing in place beats calling memcmp.
+        quint64 x, y;
+        if (bytes >= 8) {
+            for (size_t i = 0; i + 8 < bytes; i += 8) {
+                std::memcpy(&x, a + i, 8);
+                std::memcpy(&y, b + i, 8);
+                if (x != y)
+                    return false;
+            }
+            std::memcpy(&x, a + bytes - 8, 8);
+            std::memcpy(&y, b + bytes - 8, 8);
+            return x == y;
+        }
+        for (size_t i = 0; i < bytes; ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
+    }
+
+    bool matches(const Entry &e, QStringView text) const
+    {
+        if (e.units != text.size())
+            return false;
+        const char16_t *u = text.utf16();
+        if (e.form == Copied)
+            return sameBytes(reinterpret_cast<const char *>(m_copies.data() + e.offset),
+                             reinterpret_cast<const char *>(u), size_t(e.units) * 2);
+        const char *p = m_out.data() + e.offset;
+        if (e.form == Compressed) {
+            for (quint16 i = 0; i < e.units; ++i) {
+                if (u[i] != quint8(p[i]))
+                    return false;
+            }
+            return true;
+        }
+        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian)
+            return sameBytes(p, reinterpret_cast<const char *>(u), size_t(e.units) * 2);
+        for (quint16 i = 0; i < e.units; ++i) {
+            if (u[i] != quint16(quint8(p[2 * i]) | quint8(p[2 * i + 1]) << 8))
+                return false;
+        }
+        return true;
+    }
+
+    void allocateSlots(size_t capacity)
+    {
+        m_slots.reset(static_cast<Slot *>(std::calloc(capacity, sizeof(Slot))));
+        if (!m_slots)
+            throw std::bad_alloc();
+        m_mask = capacity - 1;
+    }
+
+    void growSlots()
+    {
+        std::unique_ptr<Slot[], Free> old = std::move(m_slots);
+        const size_t oldCapacity = m_mask + 1;
+        allocateSlots(oldCapacity * 2);
+        for (size_t j = 0; j < oldCapacity; ++j) {
+            if (old[j].id == 0)
+                continue;
+            size_t i = old[j].hash & m_mask;
+            while (m_slots[i].id != 0)
+                i = (i + 1) & m_mask;
+            m_slots[i] = old[j];
+        }
+    }
 
     int freeSpace() const { return MaxRecordData - int(m_out.size() - m_recordStart - 4); }
 
@@ -362,11 +338,12 @@ private:
         m_out.record(RecContinue, 0);
     }
 
-    // XLUnicodeRichExtendedString without rich text or phonetics. The header
-    // and the first character share a record; the rest may go on in CONTINUE
-    // records, each starting with a fresh flags byte. A surrogate pair is
-    // never split.
-    void append(QStringView s, quint32 index)
+    // Adds string `index` as an XLUnicodeRichExtendedString without rich text
+    // or phonetics. The header and the first character share a record; the
+    // rest may go on in CONTINUE records, each starting with a fresh flags
+    // byte. A surrogate pair is never split. False when the string cannot be
+    // found again (only past 4 GB of strings).
+    bool append(QStringView s, quint32 index)
     {
         const qsizetype n = s.size();
         const bool wide = !isLatin1(s);
@@ -380,6 +357,7 @@ private:
         char *p = m_out.grow(3);
         put16(p, quint16(n));
         p[2] = char(wide ? 1 : 0);
+        const size_t charsAt = m_out.size();
         qsizetype done = 0;
         while (true) {
             qsizetype take = std::min<qsizetype>(freeSpace() / unit, n - done);
@@ -392,11 +370,23 @@ private:
             startContinue();
             *m_out.grow(1) = char(wide ? 1 : 0);
         }
+
+        Entry entry{quint32(charsAt), quint16(n), wide ? Wide : Compressed};
+        if (m_out.size() - charsAt != size_t(n) * unit) {   // interrupted by CONTINUE headers
+            entry = {quint32(m_copies.size()), quint16(n), Copied};
+            m_copies.insert(m_copies.end(), s.utf16(), s.utf16() + n);
+        }
+        const bool findable = m_out.size() <= 0xFFFFFFFFu && m_copies.size() <= 0xFFFFFFFFu;
+        m_entries.push_back(entry);
+        return findable;
     }
 
     Buffer m_out;
     size_t m_recordStart = 0;
-    TextIndex m_index;
+    std::unique_ptr<Slot[], Free> m_slots;
+    size_t m_mask = 0;
+    std::vector<Entry> m_entries;
+    std::vector<char16_t> m_copies;
     quint32 m_total = 0;
     std::vector<StringStart> m_starts;
 };

@@ -108,10 +108,7 @@ frm_dashboard::frm_dashboard(QWidget *parent) : QWidget(parent)
     bindLabel(lblTotal, txtTotal);
     bindLabel(lblPassword, txtPassword);
 
-    cmdSend = new QPushButton(QStringLiteral("Send RAVLO"), card);
-    cmdSend->setObjectName(QStringLiteral("cmdSend"));
-    cmdSend->setAccessibleName(cmdSend->text());
-    cmdSend->setAutoDefault(false);
+    cmdSend = makeButton(card, QStringLiteral("cmdSend"), QStringLiteral("Send RAVLO"));
     cmdSend->setMinimumWidth(120);
 
     auto *grid = new QGridLayout(card);

@@ -59,10 +59,8 @@ frmAbout::frmAbout(QWidget *parent)
                                          "and international treaties."));
 
     CtlLiner1 = new CtlLiner(this);
-    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setAccessibleName(withoutAccessKey(cmdOK->text()));
-    cmdOK->setDefault(true);
+    cmdOK = makeButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"));
+    cmdOK->setDefault(true);   // the box's only button: Enter closes it
     cmdOK->setMinimumWidth(twipsToPixels(1260, this));
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
 

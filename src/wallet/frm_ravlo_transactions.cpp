@@ -41,10 +41,7 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, const QRec
 
 QPushButton *button(QWidget *parent, const char *name, const QString &caption, const QRect &geometry)
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAccessibleName(withoutAccessKey(caption));
-    b->setAutoDefault(false);
+    QPushButton *b = makeButton(parent, QString::fromLatin1(name), caption);
     b->setGeometry(QRect(px(geometry.x(), parent), px(geometry.y(), parent), px(geometry.width(), parent),
                          px(geometry.height(), parent)));
     return b;

@@ -26,12 +26,7 @@ const QString kRefused = QStringLiteral("Username and/or Password is incorrect.T
 
 QPushButton *button(QWidget *parent, const QString &name, const QString &caption)
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(withoutAccessKey(caption));
-    // Enter belongs to the password box, never to a default button.
-    b->setAutoDefault(false);
-    b->setDefault(false);
+    QPushButton *b = makeButton(parent, name, caption);
     b->setMinimumWidth(twipsToPixels(1335, parent));
     return b;
 }
