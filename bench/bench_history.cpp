@@ -73,7 +73,7 @@ void run(const char *backend, int rows)
     const QString sql = QStringLiteral("SELECT uwdlogs.id, uwdlogs.trxid, uwdlogs.amount, uwdlogs.toacc, uwdlogs.charge, uwdlogs.%1, "
                                        "uwdlogs.description, uwdlogs.created_at FROM uwdlogs WHERE uwdlogs.user_id = ?")
                             .arg(Db::dialect().quoteIdentifier(QStringLiteral("desc")));
-    QVector<double> plain, shown, sorted;
+    QVector<double> plain, fetched, shown, sorted;
     for (int round = 0; round < 7; ++round) {
         // Both sides are timed from the query to the rows in memory; freeing them
         // afterwards is left out of both.
@@ -105,7 +105,9 @@ void run(const char *backend, int rows)
         t.restart();
         for (int c = 0; c < WalletHistory::headers().size(); ++c)
             list->addColumn(WalletHistory::headers().at(c), WalletHistory::widthsTwips().at(c));
-        list->setRows(WalletHistory::forAccount(QStringLiteral("1")), i16x16().icon(8));
+        QVector<QStringList> texts = WalletHistory::forAccount(QStringLiteral("1"));
+        fetched << t.nsecsElapsed() / 1e6;
+        list->setRows(std::move(texts), i16x16().icon(8));
         QCoreApplication::processEvents();
         shown << t.nsecsElapsed() / 1e6;
 
@@ -117,8 +119,10 @@ void run(const char *backend, int rows)
     }
     const double ratio = median(shown) / median(plain);
     std::printf("%-8s rows=%d  read into memory: %.0f ms   query+fetch+fill: %.0f ms (x%.2f, target <= 1.20)   "
-                "sort by Amount: %.0f ms (target <= 300)   peak RSS: %ld MB (target <= 150)\n",
-                backend, rows, median(plain), median(shown), ratio, median(sorted), peakRssKb() / 1024);
+                "sort by Amount: %.0f ms (target <= 300)   peak RSS: %ld MB (target <= 150)\n"
+                "         of which reading the rows as list texts: %.0f ms, filling the list: %.0f ms\n",
+                backend, rows, median(plain), median(shown), ratio, median(sorted), peakRssKb() / 1024,
+                median(fetched), median(shown) - median(fetched));
 }
 // A fresh process that opens the dashboard on the rows, as the program does after
 // a login, and reports its peak memory.

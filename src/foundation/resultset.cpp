@@ -78,24 +78,30 @@ int RowReader::columnIndex(const QString &name) const { return ResultSet::column
 
 bool RowReader::next() { return m_query.next(); }
 
-QString RowReader::text(int column) const
+QVariant RowReader::value(int column) const { return m_query.value(column); }
+
+QString RowReader::toText(QVariant v, int column) const
 {
-    const QVariant v = m_query.value(column);
     if (v.isNull())
         return {};
     QString text;
     switch (v.typeId()) {
     case QMetaType::QString:
-        // exact DECIMAL text from MariaDB loses its trailing zeros
-        text = m_decimal.at(column) ? plainDecimal(v.toString()) : v.toString();
+        // Taken out of the variant rather than copied: long lists read millions.
+        text = std::move(*static_cast<QString *>(v.data()));
+        if (m_decimal.at(column))
+            text = plainDecimal(text);   // exact DECIMAL text from MariaDB loses its trailing zeros
         break;
     case QMetaType::Double:
         text = m_sqliteNumbers ? plainDecimal(v.toDouble()) : v.toString();
         break;
     case QMetaType::LongLong:
-    case QMetaType::Int:
-        text = QString::number(v.toLongLong());
+    case QMetaType::Int: {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v.toLongLong());
+        text = QString::fromLatin1(buf, r.ptr - buf);
         break;
+    }
     default:
         text = v.toString();
     }

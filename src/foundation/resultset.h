@@ -18,7 +18,11 @@ public:
     // Without regard to case; -1 when missing.
     int columnIndex(const QString &name) const;
     bool next();
-    QString text(int column) const;
+    QString text(int column) const { return toText(value(column), column); }
+    // The raw value, for readers that turn it into text later (toText is
+    // safe to call from another thread).
+    QVariant value(int column) const;
+    QString toText(QVariant value, int column) const;
 
 private:
     QSqlQuery &m_query;

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QSemaphore>
 #include <QSysInfo>
+#include <QtEndian>
 
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
@@ -11,9 +13,11 @@
 #include <gsf/gsf-utils.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace ravlo {
@@ -35,14 +39,12 @@ constexpr int RowBlock = 32;       // ROW records go in blocks, ahead of their c
 
 inline void put16(char *p, quint16 v)
 {
-    p[0] = char(v & 0xFF);
-    p[1] = char(v >> 8);
+    qToLittleEndian(v, p);
 }
 
 inline void put32(char *p, quint32 v)
 {
-    put16(p, quint16(v & 0xFFFF));
-    put16(p + 2, quint16(v >> 16));
+    qToLittleEndian(v, p);
 }
 
 // Growable byte buffer; grow() hands out room to fill in place, without the
@@ -239,7 +241,7 @@ public:
 private:
     struct Slot {
         quint32 hash;
-        quint32 id;   // index + 1; 0 marks a free slot, so calloc'd memory starts empty
+        quint32 id;   // index + 1; 0 marks a free slot
     };
     enum Form : quint16 { Compressed, Wide, Copied };
     // Where a string's characters are: in one piece in m_out, or (when they
@@ -306,9 +308,12 @@ private:
 
     void allocateSlots(size_t capacity)
     {
-        m_slots.reset(static_cast<Slot *>(std::calloc(capacity, sizeof(Slot))));
+        // Cleared by hand rather than calloc'd: a lookup that first reads a
+        // fresh page and then writes it would take two page faults.
+        m_slots.reset(static_cast<Slot *>(std::malloc(capacity * sizeof(Slot))));
         if (!m_slots)
             throw std::bad_alloc();
+        std::memset(static_cast<void *>(m_slots.get()), 0, capacity * sizeof(Slot));
         m_mask = capacity - 1;
     }
 
@@ -389,6 +394,102 @@ private:
     std::vector<char16_t> m_copies;
     quint32 m_total = 0;
     std::vector<StringStart> m_starts;
+};
+
+// Files cell texts into the string table on a helper thread while the
+// calling thread goes on reading cells, so reading and indexing overlap. The
+// texts travel in batches around a small ring; the cells' string indices land
+// in cellString, in the order the texts were added.
+class BackgroundIndexer {
+public:
+    BackgroundIndexer(SharedStrings &strings, quint32 *cellString)
+        : m_strings(strings), m_cellString(cellString), m_ring(std::make_unique<Batch[]>(Batches)),
+          m_free(int(Batches)), m_thread([this] { run(); })
+    {
+        takeBatch();
+    }
+
+    ~BackgroundIndexer() { finish(); }
+
+    void add(QString text)
+    {
+        if (m_batch->count == BatchSize) {
+            m_full.release();
+            takeBatch();
+        }
+        if (text.size() > TableWriter::MaxCellText)
+            text = TableWriter::clipCellText(text);
+        const size_t i = m_batch->count++;
+        m_batch->texts[i] = std::move(text);
+        m_batch->hashes[i] = SharedStrings::hashOf(m_batch->texts[i]);
+    }
+
+    // True when the helper ran out of memory; adding more is then pointless.
+    bool failed() const { return m_outOfMemory; }
+
+    // Waits until every text is filed; false if that failed.
+    bool finish()
+    {
+        if (m_thread.joinable()) {
+            if (m_batch->count > 0) {
+                m_full.release();
+                takeBatch();
+            }
+            m_full.release();   // an empty batch: the end
+            m_thread.join();
+        }
+        return !m_outOfMemory;
+    }
+
+private:
+    static constexpr size_t BatchSize = 1024, Batches = 4, Ahead = 16;
+    struct Batch {
+        size_t first = 0;   // cell number of texts[0]
+        size_t count = 0;   // 0 marks the end
+        QString texts[BatchSize];
+        quint32 hashes[BatchSize];
+    };
+
+    void takeBatch()
+    {
+        m_free.acquire();
+        m_batch = &m_ring[m_handedOver++ % Batches];
+        m_batch->first = m_added;
+        m_batch->count = 0;
+        m_added += BatchSize;
+    }
+
+    void run()
+    {
+        for (size_t b = 0;; ++b) {
+            m_full.acquire();
+            const Batch &batch = m_ring[b % Batches];
+            if (batch.count == 0)
+                return;
+            try {
+                for (size_t i = 0; i < batch.count && !m_outOfMemory; ++i) {
+                    // Ask for later slots now, so lookups wait for memory together.
+                    if (i + Ahead < batch.count)
+                        m_strings.prefetch(batch.hashes[i + Ahead]);
+                    m_cellString[batch.first + i] = m_strings.indexOf(batch.texts[i], batch.hashes[i]);
+                }
+            } catch (const std::bad_alloc &) {
+                m_outOfMemory = true;
+            }
+            m_free.release();
+        }
+    }
+
+    SharedStrings &m_strings;
+    quint32 *m_cellString;
+    std::unique_ptr<Batch[]> m_ring;
+    Batch *m_batch = nullptr;
+    size_t m_handedOver = 0;
+    size_t m_added = 0;
+    QSemaphore m_free;
+    QSemaphore m_full;
+    std::atomic<bool> m_outOfMemory = false;
+    std::thread m_thread;
 };
 
 void putGlobalsHead(Buffer &b)
@@ -564,41 +665,24 @@ ExportResult XlsWriter::write(const QString &path, const QString &sheetName,
     SharedStrings strings(static_cast<qsizetype>(cells));
     const auto cellString = std::make_unique_for_overwrite<quint32[]>(std::max<size_t>(cells, 1));
 
-    // Cells are fetched some way ahead of their lookup: while one is looked
-    // up in the string table, the slots of the next ones are already on their
-    // way from memory, so the lookups do not wait for it one after the other.
-    constexpr size_t Ahead = 16;
-    QString pending[Ahead];
-    quint32 pendingHash[Ahead];
-    int fetchRow = 0, fetchColumn = 0;
-    const auto fetchNext = [&](size_t i) {
-        QString &text = pending[i % Ahead];
-        if (fetchRow == 0)
-            text = table.header.at(fetchColumn);
-        else
-            text = table.cell(fetchRow - 1, fetchColumn);
-        if (text.size() > MaxCellText)
-            text = clipCellText(text);
-        pendingHash[i % Ahead] = SharedStrings::hashOf(text);
-        strings.prefetch(pendingHash[i % Ahead]);
-        if (++fetchColumn == columns) {
-            fetchColumn = 0;
-            ++fetchRow;
+    // The cells are read here (the source may only be read on this thread)
+    // and filed into the string table on a helper thread.
+    bool cancelled = false;
+    {
+        BackgroundIndexer indexer(strings, cellString.get());
+        for (int c = 0; c < columns; ++c)
+            indexer.add(table.header.at(c));
+        for (int r = 0; r < table.rowCount && columns > 0 && !cancelled && !indexer.failed(); ++r) {
+            for (int c = 0; c < columns; ++c)
+                indexer.add(table.cell(r, c));
+            cancelled = !reportProgress(progress, r + 1, table.rowCount);
         }
-    };
-    for (size_t i = 0; i < std::min(Ahead, cells); ++i)
-        fetchNext(i);
-    for (size_t i = 0, column = 0, row = 0; i < cells; ++i) {
-        cellString[i] = strings.indexOf(pending[i % Ahead], pendingHash[i % Ahead]);
-        if (i + Ahead < cells)
-            fetchNext(i + Ahead);
-        if (++column == width) {
-            column = 0;
-            if (row > 0 && !reportProgress(progress, int(row), table.rowCount))
-                return cancelledResult();
-            ++row;
-        }
+        if (!indexer.finish())
+            return failedResult(QStringLiteral("There is not enough memory to export %1 rows as an Excel "
+                                               "97-2003 workbook.").arg(QLocale().toString(table.rowCount)));
     }
+    if (cancelled)
+        return cancelledResult();
     strings.finish();
 
     // Globals substream: everything before the SST, then SST, EXTSST, EOF.

@@ -56,20 +56,26 @@ QVector<QStringList> readRows(const QString &sql, const QVariantList &values)
         // Histories repeat their dates a lot; format each distinct one once.
         QHash<QString, QString> dates;
         while (r.next()) {
-            QString desc = r.text(5);
-            if (desc.isEmpty())
-                desc = r.text(6);
+            // Built in place: a long list pays for every needless string copy.
+            QStringList row;
+            row.reserve(7);
+            for (int c = 0; c < 6; ++c)
+                row.append(r.text(c));
+            if (row.constLast().isEmpty())
+                row.last() = r.text(6);   // desc, else description
             const QString created = r.text(7);
             auto it = dates.constFind(created);
             if (it == dates.constEnd()) {
                 const QDateTime when = parseStoredDate(created);
                 it = dates.insert(created, when.isValid() ? shortDate(when.date()) : created);
             }
-            out.append(QStringList{r.text(0), r.text(1), r.text(2), r.text(3), r.text(4), desc, *it});
+            row.append(*it);
+            out.append(std::move(row));
         }
     });
     return out;
 }
+
 } // namespace
 
 QVector<QStringList> WalletHistory::forAccount(const QString &userId)
