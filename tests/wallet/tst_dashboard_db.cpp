@@ -101,6 +101,7 @@ private slots:
     void exportReadsBack();
     void exportFollowsDisplayOrderAndSearch();
     void exportCancelAndReplace();
+    void exportFailureIsReported();
     void backOfficeOnlyForBackOfficeUsers();
     void commandWords();
     void backOfficeOpensOnlyForItsUsers();
@@ -355,6 +356,20 @@ void DashboardTest::exportCancelAndReplace()
     QCOMPARE(rowsOf(readBack(file)).size(), 3);
     const QStringList leftovers = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     QCOMPARE(leftovers, QStringList{"twice.xls"});   // no temporary files left behind
+}
+
+void DashboardTest::exportFailureIsReported()
+{
+    open();
+    m_prompter->files << m_dir.filePath(QStringLiteral("no/such/folder/history.xls"));
+    m_dash->CommandPass(QStringLiteral("Export"));
+    QCOMPARE(m_prompter->messages.size(), 1);
+    const auto &m = m_prompter->messages.constFirst();
+    QCOMPARE(m.title, QStringLiteral("Dashboard"));
+    QCOMPARE(m.icon, Icon::Exclamation);
+    QVERIFY2(m.text.startsWith(QStringLiteral("Error:")) && m.text.contains(QStringLiteral("\nDescription:")),
+             qPrintable(m.text));
+    QCOMPARE(m_dash->lvList->rowCount(), 3);
 }
 
 void DashboardTest::backOfficeOnlyForBackOfficeUsers()
