@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Configures and builds RAVLO into ./build (or $RAVLO_BUILD_DIR).
+# Configures and builds RAVLO into ./build (or $RAVLO_BUILD_DIR); arguments name
+# the targets to build (default: everything, tests and benchmarks included).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${RAVLO_BUILD_DIR:-$ROOT/build}
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" -j"$(nproc)"
+if [ $# -gt 0 ]; then
+  cmake --build "$BUILD" -j"$(nproc)" --target "$@"
+else
+  cmake --build "$BUILD" -j"$(nproc)"
+fi

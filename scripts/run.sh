@@ -4,7 +4,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${RAVLO_BUILD_DIR:-$ROOT/build}
 "$ROOT/scripts/install-deps.sh"
-"$ROOT/scripts/build.sh"
+"$ROOT/scripts/build.sh" ravlo ravloctl
 echo
 echo "Demo data (a new password is made for the demo account on every start):"
 "$BUILD/ravloctl" demo
