@@ -1,9 +1,11 @@
 // Writes 65,535 history-like rows x 7 text columns as .xls, .xlsx and .csv.
 // The cells are made up front (the same ones bench/xlwt_write.py makes), so
-// only the writers are timed. Files go to $RAVLO_BENCH_DIR, else the temp folder.
+// only the writers are timed. Files go to $RAVLO_BENCH_DIR, else the temp
+// folder; bench/export_peers.sh compares them with python3-xlwt.
 #include "foundation/tablewriter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -60,6 +62,11 @@ void writeTable(benchmark::State &state, ExportFormat format)
     const QString folder = qEnvironmentVariable("RAVLO_BENCH_DIR", QDir::tempPath());
     const QString path = QDir(folder).filePath(QStringLiteral("bench_export.") + writer->extension());
     for (auto _ : state) {
+        // The program always writes a fresh temporary file; replacing an
+        // existing one costs the file system extra work that is not ours.
+        state.PauseTiming();
+        QFile::remove(path);
+        state.ResumeTiming();
         const ExportResult result = writer->write(path, QStringLiteral("Sheet1"), table, {});
         if (!result.ok) {
             state.SkipWithError(qPrintable(result.error));

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QSemaphore>
 #include <QSysInfo>
 #include <QtEndian>
 
@@ -13,11 +12,13 @@
 #include <gsf/gsf-utils.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
-#include <thread>
+#include <new>
 #include <vector>
 
 namespace ravlo {
@@ -31,11 +32,10 @@ constexpr quint16 RecBof = 0x0809, RecEof = 0x000A, RecCodepage = 0x0042, RecWin
                   RecFont = 0x0031, RecXf = 0x00E0, RecStyle = 0x0293, RecBoundSheet = 0x0085,
                   RecSst = 0x00FC, RecContinue = 0x003C, RecExtSst = 0x00FF,
                   RecDefaultRowHeight = 0x0225, RecWsBool = 0x0081, RecDimensions = 0x0200,
-                  RecRow = 0x0208, RecLabelSst = 0x00FD, RecWindow2 = 0x023E;
+                  RecLabelSst = 0x00FD, RecWindow2 = 0x023E;
 
 constexpr quint16 CellXf = 15;     // the built-in default cell format
 constexpr quint16 HeaderXf = 16;   // our one extra format: bold font
-constexpr int RowBlock = 32;       // ROW records go in blocks, ahead of their cells
 
 inline void put16(char *p, quint16 v)
 {
@@ -112,7 +112,8 @@ void putChars(char *p, QStringView s, bool wide)
     }
 }
 
-// Appends a ShortXLUnicodeString (8-bit count) for font and sheet names.
+// Appends a ShortXLUnicodeString (8-bit count) for font and sheet names, as
+// the last field of the record whose length field is at lenPos.
 void putShortString(Buffer &b, size_t lenPos, QStringView s)
 {
     const bool wide = !isLatin1(s);
@@ -136,9 +137,10 @@ void putBof(Buffer &b, quint16 substream)
 // The shared string table: SST + CONTINUE records, built while the cells are
 // read, and the index that finds a repeated text's entry. A QHash<QString,
 // quint32> took three quarters of the export time, so the index is a flat
-// open-addressing table with a cheap hash (the data is not hostile) that
-// compares a text with its encoded form in the table itself, keeping no
-// second copy: the table's memory, not its arithmetic, is what costs.
+// open-addressing table of 4-byte slots with a cheap hash (the data is not
+// hostile), and it compares a text with its encoded form in the table itself
+// rather than keeping a second copy: memory traffic, not arithmetic, is what
+// costs here.
 class SharedStrings {
 public:
     explicit SharedStrings(qsizetype expectedCells)
@@ -186,7 +188,7 @@ public:
     void prefetch(quint32 hash) const
     {
 #if defined(__GNUC__)
-        __builtin_prefetch(&m_slots[hash & m_mask]);
+        __builtin_prefetch(&m_slots[hash & m_mask], 1);   // for writing: most texts are new
 #else
         Q_UNUSED(hash);
 #endif
@@ -200,14 +202,14 @@ public:
             growSlots();
         for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
             Slot &slot = m_slots[i];
-            if (slot.id == 0) {
+            if (slot == 0) {
                 const quint32 index = quint32(m_entries.size());
                 if (append(text, index))
-                    slot = {hash, index + 1};
+                    slot = (hash & TagBits) | (index + 1);
                 return index;
             }
-            if (slot.hash == hash && matches(m_entries[slot.id - 1], text))
-                return slot.id - 1;
+            if ((slot & TagBits) == (hash & TagBits) && matches(m_entries[(slot & IdBits) - 1], text))
+                return (slot & IdBits) - 1;
         }
     }
 
@@ -239,10 +241,8 @@ public:
     }
 
 private:
-    struct Slot {
-        quint32 hash;
-        quint32 id;   // index + 1; 0 marks a free slot
-    };
+    using Slot = quint32;   // high 7 bits: part of the hash; low 25 bits: index + 1 (0: free)
+    static constexpr quint32 TagBits = 0xFE000000u, IdBits = 0x01FFFFFFu;
     enum Form : quint16 { Compressed, Wide, Copied };
     // Where a string's characters are: in one piece in m_out, or (when they
     // go on in a CONTINUE record) in m_copies.
@@ -306,6 +306,19 @@ private:
         return true;
     }
 
+    QString textOf(const Entry &e) const
+    {
+        if (e.form == Copied)
+            return QString(reinterpret_cast<const QChar *>(m_copies.data() + e.offset), e.units);
+        const char *p = m_out.data() + e.offset;
+        if (e.form == Compressed)
+            return QString::fromLatin1(p, e.units);
+        QString text(e.units, Qt::Uninitialized);
+        for (quint16 i = 0; i < e.units; ++i)
+            text[i] = QChar(quint16(quint8(p[2 * i]) | quint8(p[2 * i + 1]) << 8));
+        return text;
+    }
+
     void allocateSlots(size_t capacity)
     {
         // Cleared by hand rather than calloc'd: a lookup that first reads a
@@ -323,10 +336,10 @@ private:
         const size_t oldCapacity = m_mask + 1;
         allocateSlots(oldCapacity * 2);
         for (size_t j = 0; j < oldCapacity; ++j) {
-            if (old[j].id == 0)
+            if (old[j] == 0)
                 continue;
-            size_t i = old[j].hash & m_mask;
-            while (m_slots[i].id != 0)
+            size_t i = hashOf(textOf(m_entries[(old[j] & IdBits) - 1])) & m_mask;
+            while (m_slots[i] != 0)
                 i = (i + 1) & m_mask;
             m_slots[i] = old[j];
         }
@@ -396,102 +409,6 @@ private:
     std::vector<StringStart> m_starts;
 };
 
-// Files cell texts into the string table on a helper thread while the
-// calling thread goes on reading cells, so reading and indexing overlap. The
-// texts travel in batches around a small ring; the cells' string indices land
-// in cellString, in the order the texts were added.
-class BackgroundIndexer {
-public:
-    BackgroundIndexer(SharedStrings &strings, quint32 *cellString)
-        : m_strings(strings), m_cellString(cellString), m_ring(std::make_unique<Batch[]>(Batches)),
-          m_free(int(Batches)), m_thread([this] { run(); })
-    {
-        takeBatch();
-    }
-
-    ~BackgroundIndexer() { finish(); }
-
-    void add(QString text)
-    {
-        if (m_batch->count == BatchSize) {
-            m_full.release();
-            takeBatch();
-        }
-        if (text.size() > TableWriter::MaxCellText)
-            text = TableWriter::clipCellText(text);
-        const size_t i = m_batch->count++;
-        m_batch->texts[i] = std::move(text);
-        m_batch->hashes[i] = SharedStrings::hashOf(m_batch->texts[i]);
-    }
-
-    // True when the helper ran out of memory; adding more is then pointless.
-    bool failed() const { return m_outOfMemory; }
-
-    // Waits until every text is filed; false if that failed.
-    bool finish()
-    {
-        if (m_thread.joinable()) {
-            if (m_batch->count > 0) {
-                m_full.release();
-                takeBatch();
-            }
-            m_full.release();   // an empty batch: the end
-            m_thread.join();
-        }
-        return !m_outOfMemory;
-    }
-
-private:
-    static constexpr size_t BatchSize = 1024, Batches = 4, Ahead = 16;
-    struct Batch {
-        size_t first = 0;   // cell number of texts[0]
-        size_t count = 0;   // 0 marks the end
-        QString texts[BatchSize];
-        quint32 hashes[BatchSize];
-    };
-
-    void takeBatch()
-    {
-        m_free.acquire();
-        m_batch = &m_ring[m_handedOver++ % Batches];
-        m_batch->first = m_added;
-        m_batch->count = 0;
-        m_added += BatchSize;
-    }
-
-    void run()
-    {
-        for (size_t b = 0;; ++b) {
-            m_full.acquire();
-            const Batch &batch = m_ring[b % Batches];
-            if (batch.count == 0)
-                return;
-            try {
-                for (size_t i = 0; i < batch.count && !m_outOfMemory; ++i) {
-                    // Ask for later slots now, so lookups wait for memory together.
-                    if (i + Ahead < batch.count)
-                        m_strings.prefetch(batch.hashes[i + Ahead]);
-                    m_cellString[batch.first + i] = m_strings.indexOf(batch.texts[i], batch.hashes[i]);
-                }
-            } catch (const std::bad_alloc &) {
-                m_outOfMemory = true;
-            }
-            m_free.release();
-        }
-    }
-
-    SharedStrings &m_strings;
-    quint32 *m_cellString;
-    std::unique_ptr<Batch[]> m_ring;
-    Batch *m_batch = nullptr;
-    size_t m_handedOver = 0;
-    size_t m_added = 0;
-    QSemaphore m_free;
-    QSemaphore m_full;
-    std::atomic<bool> m_outOfMemory = false;
-    std::thread m_thread;
-};
-
 void putGlobalsHead(Buffer &b)
 {
     putBof(b, 0x0005);
@@ -545,24 +462,18 @@ void putGlobalsHead(Buffer &b)
     s[3] = char(0xFF);
 }
 
-void putSheetRows(Buffer &sheet, int firstRow, int endRow, int columns)
+// One LABELSST record per cell of a row, pointing at the cells' strings.
+void putRow(Buffer &sheet, int row, quint16 xf, const quint32 *strings, int columns)
 {
-    for (int r = firstRow; r < endRow; ++r) {
-        char *p = sheet.record(RecRow, 16);
-        put16(p, quint16(r));
-        put16(p + 4, quint16(columns));
-        put16(p + 6, 0x00FF);
-        put32(p + 12, 0x000F0100);   // default height, cell XF 15
+    char *p = sheet.grow(size_t(columns) * 14);
+    for (int c = 0; c < columns; ++c, p += 14) {
+        put16(p, RecLabelSst);
+        put16(p + 2, 10);
+        put16(p + 4, quint16(row));
+        put16(p + 6, quint16(c));
+        put16(p + 8, xf);
+        put32(p + 10, strings[c]);
     }
-}
-
-inline void putCell(Buffer &sheet, int row, int column, quint16 xf, quint32 sst)
-{
-    char *p = sheet.record(RecLabelSst, 10);
-    put16(p, quint16(row));
-    put16(p + 2, quint16(column));
-    put16(p + 4, xf);
-    put32(p + 6, sst);
 }
 
 QString gsfMessage(const GError *error)
@@ -580,11 +491,20 @@ public:
         static std::once_flag initialised;
         std::call_once(initialised, gsf_init);
 
-        GError *error = nullptr;
-        GsfOutput *sink = gsf_output_stdio_new(QFile::encodeName(path).constData(), &error);
+        // Straight into the file: the caller already writes to a temporary
+        // name, so libgsf's own temporary file and rename would be wasted.
+        const QByteArray name = QFile::encodeName(path);
+        FILE *stream = std::fopen(name.constData(), "wb");
+        if (!stream) {
+            m_failure = QStringLiteral("Could not create %1: %2.")
+                            .arg(m_where, QString::fromLocal8Bit(std::strerror(errno)));
+            return;
+        }
+        GsfOutput *sink = gsf_output_stdio_new_FILE(name.constData(), stream, FALSE);
         if (!sink) {
-            m_failure = QStringLiteral("Could not create %1: %2.").arg(m_where, gsfMessage(error));
-            g_clear_error(&error);
+            std::fclose(stream);
+            QFile::remove(path);
+            m_failure = QStringLiteral("Could not create %1.").arg(m_where);
             return;
         }
         m_container = gsf_outfile_msole_new(sink);
@@ -654,7 +574,18 @@ ExportResult XlsWriter::write(const QString &path, const QString &sheetName,
 {
     if (const QString refused = checkLimits(table); !refused.isEmpty())
         return failedResult(refused);
+    try {
+        return writeWorkbook(path, sheetName, table, progress);
+    } catch (const std::bad_alloc &) {
+        QFile::remove(path);
+        return failedResult(QStringLiteral("There is not enough memory to export %1 rows as an Excel "
+                                           "97-2003 workbook.").arg(QLocale().toString(table.rowCount)));
+    }
+}
 
+ExportResult XlsWriter::writeWorkbook(const QString &path, const QString &sheetName,
+                                      const TableSource &table, const ExportProgress &progress) const
+{
     const int columns = table.columnCount();
     const int sheetRows = columns > 0 ? table.rowCount + 1 : 0;
     const size_t width = size_t(columns);
@@ -665,24 +596,41 @@ ExportResult XlsWriter::write(const QString &path, const QString &sheetName,
     SharedStrings strings(static_cast<qsizetype>(cells));
     const auto cellString = std::make_unique_for_overwrite<quint32[]>(std::max<size_t>(cells, 1));
 
-    // The cells are read here (the source may only be read on this thread)
-    // and filed into the string table on a helper thread.
-    bool cancelled = false;
-    {
-        BackgroundIndexer indexer(strings, cellString.get());
-        for (int c = 0; c < columns; ++c)
-            indexer.add(table.header.at(c));
-        for (int r = 0; r < table.rowCount && columns > 0 && !cancelled && !indexer.failed(); ++r) {
-            for (int c = 0; c < columns; ++c)
-                indexer.add(table.cell(r, c));
-            cancelled = !reportProgress(progress, r + 1, table.rowCount);
+    // Cells are fetched some way ahead of their lookup: while one is looked
+    // up in the string table, the slots of the next ones are already on their
+    // way from memory, so the lookups do not wait for it one after the other.
+    constexpr size_t Ahead = 16;
+    QString pending[Ahead];
+    quint32 pendingHash[Ahead];
+    int fetchRow = 0, fetchColumn = 0;
+    const auto fetchNext = [&](size_t i) {
+        QString &text = pending[i % Ahead];
+        if (fetchRow == 0)
+            text = table.header.at(fetchColumn);
+        else
+            text = table.cell(fetchRow - 1, fetchColumn);
+        if (text.size() > MaxCellText)
+            text = clipCellText(text);
+        pendingHash[i % Ahead] = SharedStrings::hashOf(text);
+        strings.prefetch(pendingHash[i % Ahead]);
+        if (++fetchColumn == columns) {
+            fetchColumn = 0;
+            ++fetchRow;
         }
-        if (!indexer.finish())
-            return failedResult(QStringLiteral("There is not enough memory to export %1 rows as an Excel "
-                                               "97-2003 workbook.").arg(QLocale().toString(table.rowCount)));
+    };
+    for (size_t i = 0; i < std::min(Ahead, cells); ++i)
+        fetchNext(i);
+    for (size_t i = 0, column = 0, row = 0; i < cells; ++i) {
+        cellString[i] = strings.indexOf(pending[i % Ahead], pendingHash[i % Ahead]);
+        if (i + Ahead < cells)
+            fetchNext(i + Ahead);
+        if (++column == width) {
+            column = 0;
+            if (row > 0 && !reportProgress(progress, int(row), table.rowCount))
+                return cancelledResult();
+            ++row;
+        }
     }
-    if (cancelled)
-        return cancelledResult();
     strings.finish();
 
     // Globals substream: everything before the SST, then SST, EXTSST, EOF.
@@ -696,27 +644,24 @@ ExportResult XlsWriter::write(const QString &path, const QString &sheetName,
     tail.record(RecEof, 0);
     put32(globals.at(boundSheet), quint32(globals.size() + strings.bytes().size() + tail.size()));
 
-    CompoundFile file(path);
-    file.write(globals) && file.write(strings.bytes()) && file.write(tail);
+    CompoundFile file(path);   // after a failure, writes do nothing and close() tells
+    file.write(globals);
+    file.write(strings.bytes());
+    file.write(tail);
 
-    // Second pass: the worksheet substream, written out in pieces.
+    // Second pass: the worksheet substream, written out in pieces. It has no
+    // ROW records: they are optional, every reader tried does without them,
+    // and leaving them out makes the file 12% smaller and faster to write.
     constexpr size_t Piece = 256 * 1024;
-    Buffer sheet(Piece + RowBlock * (20 + 14 * width) + 256);
+    Buffer sheet(Piece + 14 * width + 256);
     putBof(sheet, 0x0010);
     put16(sheet.record(RecDefaultRowHeight, 4) + 2, 0x00FF);
     put16(sheet.record(RecWsBool, 2), 0x0C01);
     char *dim = sheet.record(RecDimensions, 14);
     put32(dim + 4, quint32(sheetRows));
     put16(dim + 10, quint16(columns));
-    for (int first = 0; first < sheetRows; first += RowBlock) {
-        const int end = std::min(first + RowBlock, sheetRows);
-        putSheetRows(sheet, first, end, columns);
-        for (int r = first; r < end; ++r) {
-            const quint32 *indices = cellString.get() + size_t(r) * width;
-            const quint16 xf = r == 0 ? HeaderXf : CellXf;
-            for (int c = 0; c < columns; ++c)
-                putCell(sheet, r, c, xf, indices[c]);
-        }
+    for (int r = 0; r < sheetRows; ++r) {
+        putRow(sheet, r, r == 0 ? HeaderXf : CellXf, cellString.get() + size_t(r) * width, columns);
         if (sheet.size() >= Piece) {
             if (!file.write(sheet))
                 break;

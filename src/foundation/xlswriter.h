@@ -17,6 +17,10 @@ public:
     QString checkLimits(const TableSource &table) const override;
     ExportResult write(const QString &path, const QString &sheetName,
                        const TableSource &table, const ExportProgress &progress) const override;
+
+private:
+    ExportResult writeWorkbook(const QString &path, const QString &sheetName,
+                               const TableSource &table, const ExportProgress &progress) const;
 };
 
 } // namespace ravlo

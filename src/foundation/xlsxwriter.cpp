@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStringEncoder>
 
 #include <xlsxwriter.h>
@@ -26,6 +27,18 @@ private:
     QByteArray m_buffer;
     QStringEncoder m_encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
 };
+
+// Excel reads "_xHHHH_" in a cell text as an escaped character.
+// libxlsxwriter writes control characters that way but leaves such a
+// sequence typed by the user alone, so its underscore is escaped here.
+QString protectEscapes(const QString &text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    static const QRegularExpression escape(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
+    QString protectedText = text;
+    return protectedText.replace(escape, QStringLiteral("_x005F_\\1"));
+}
 
 } // namespace
 
@@ -74,13 +87,13 @@ ExportResult XlsxTableWriter::write(const QString &path, const QString &sheetNam
     const int columns = table.columnCount();
     for (int c = 0; c < columns; ++c) {
         if (lxw_error e = worksheet_write_string(sheet, 0, lxw_col_t(c),
-                                                 utf8(clipCellText(table.header.at(c))), bold))
+                                                 utf8(protectEscapes(clipCellText(table.header.at(c)))), bold))
             return cellFailed(e);
     }
     for (int r = 0; r < table.rowCount; ++r) {
         for (int c = 0; c < columns; ++c) {
             if (lxw_error e = worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c),
-                                                     utf8(clipCellText(table.cell(r, c))), nullptr))
+                                                     utf8(protectEscapes(clipCellText(table.cell(r, c)))), nullptr))
                 return cellFailed(e);
         }
         if (!reportProgress(progress, r + 1, table.rowCount)) {

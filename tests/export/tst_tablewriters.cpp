@@ -162,11 +162,6 @@ TableSource boundaryTable(int free, const QString &next)
                  {{QString(8209 - free, u'x')}, {next}, {QStringLiteral("after")}});
 }
 
-QString repeated(const QString &piece, int times)
-{
-    return piece.repeated(times);
-}
-
 } // namespace
 
 class TableWritersTest : public QObject {
@@ -179,6 +174,7 @@ private slots:
     void xls();
     void csv_data();
     void csv();
+    void csvLoneEmptyColumn();
     void xlsx();
     void cancel_data();
     void cancel();
@@ -235,14 +231,14 @@ void TableWritersTest::xls_data()
     // UTF-16 strings crossing CONTINUE records at odd and even offsets; the
     // emoji would lose a surrogate pair's halves to two records if cut blindly.
     QTest::newRow("utf-16 across CONTINUE, odd space") << sheet << sheet
-        << boundaryTable(8, repeated(QStringLiteral("€"), 4000)) << same << false << 4 << 8223 << QString();
+        << boundaryTable(8, QStringLiteral("€").repeated(4000)) << same << false << 4 << 8223 << QString();
     for (int free : {9, 11}) {
         QTest::addRow("surrogate pairs across CONTINUE, %d free", free) << sheet << sheet
-            << boundaryTable(free, repeated(QStringLiteral("😀"), 2000)) << same << false << 4
+            << boundaryTable(free, QStringLiteral("😀").repeated(2000)) << same << false << 4
             << (free == 9 ? 8222 : 8224) << QString();   // 9: a pair would not fit in 6 bytes
     }
     QTest::newRow("surrogate pairs across two CONTINUEs") << sheet << sheet
-        << boundaryTable(9, repeated(QStringLiteral("😀"), 5000)) << same << false << 4 << -1 << longString;
+        << boundaryTable(9, QStringLiteral("😀").repeated(5000)) << same << false << 4 << -1 << longString;
 
     QTest::newRow("repeated strings share one entry") << sheet << sheet
         << generated({"Kind", "Account"}, 1000, [](int r, int c) {
@@ -255,12 +251,12 @@ void TableWritersTest::xls_data()
         << table({"long"},
                  {{QString(32767, u'x')},
                   {QString(32768, u'y')},
-                  {repeated(QStringLiteral("€"), 32768)},
+                  {QStringLiteral("€").repeated(32768)},
                   {QString(32766, u'a') + QStringLiteral("😀b")}})
         << table({"long"},
                  {{QString(32767, u'x')},
                   {QString(32767, u'y')},
-                  {repeated(QStringLiteral("€"), 32767)},
+                  {QStringLiteral("€").repeated(32767)},
                   {QString(32766, u'a')}})
         << false << 5 << -1 << longString;
 
@@ -387,6 +383,19 @@ void TableWritersTest::csv()
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
+void TableWritersTest::csvLoneEmptyColumn()
+{
+    // With one column an empty cell must not become a blank line, which
+    // readers take for no row at all.
+    const QString path = m_dir.filePath(QStringLiteral("one column.csv"));
+    QVERIFY(TableWriter::create(ExportFormat::Csv)
+                ->write(path, QStringLiteral("Sheet1"), table({"Note"}, {{""}, {"x"}}), {})
+                .ok);
+    const QString diff = difference(gridOf(readBack(QStringLiteral("csv"), path)[u"rows"]),
+                                    {{"Note"}, {""}, {"x"}});
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
 void TableWritersTest::xlsx()
 {
     const TableSource source = table(
@@ -394,10 +403,11 @@ void TableWritersTest::xlsx()
         {{"SENT-00042", "Zürich & <Co> \"quoted\"", "-3.25"},
          {"2", "日本語 😀", "=1+1"},
          {"3", " lead and trail ", "line\nbreak"},
+         {"_x0041_ stays", "bell \x07 escaped", ""},
          {"4", QString(32768, u'y'), QString(32766, u'a') + QStringLiteral("😀")}});
     Grid want = gridOf(source);
-    want[4][1].chop(1);
-    want[4][2].chop(2);
+    want[5][1].chop(1);
+    want[5][2].chop(2);
 
     const QString path = m_dir.filePath(QStringLiteral("table.xlsx"));
     const ExportResult result = TableWriter::create(ExportFormat::Xlsx)
