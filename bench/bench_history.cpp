@@ -124,21 +124,27 @@ void run(const char *backend, int rows)
                 backend, rows, median(plain), median(shown), ratio, median(sorted), peakRssKb() / 1024,
                 median(fetched), median(shown) - median(fetched));
 }
-// A fresh process that opens the dashboard on the rows, as the program does after
-// a login, and reports its peak memory.
-int memory(int rows)
+// Opens (creating) a SQLite database in dir.
+DbSettings openSqlite(const QTemporaryDir &dir)
 {
-    QTemporaryDir dir;
     DbSettings s;
     s.path = dir.filePath(QStringLiteral("bench.sqlite"));
     DbError e;
     if (!Db::tryOpen(s, &e))
         throw e;
+    return s;
+}
+
+// A fresh process that opens the dashboard on the rows, as the program does after
+// a login, and reports its peak memory.
+int memory(int rows)
+{
+    QTemporaryDir dir;
+    openSqlite(dir);
     seed(rows);
     Db::close();
     const long before = peakRssKb();
-    if (!Db::tryOpen(s, &e))
-        throw e;
+    openSqlite(dir);
     SignedIn::gUserID = QStringLiteral("1");
     auto *dash = new frm_ravlo_transactions;
     dash->load();
@@ -162,11 +168,7 @@ int main(int argc, char *argv[])
         if (memoryMode)
             return memory(rows);
         QTemporaryDir dir;
-        DbSettings s;
-        s.path = dir.filePath(QStringLiteral("bench.sqlite"));
-        DbError e;
-        if (!Db::tryOpen(s, &e))
-            throw e;
+        openSqlite(dir);
         run("sqlite", rows);
         Db::close();
 
@@ -178,6 +180,7 @@ int main(int argc, char *argv[])
             m.user = qEnvironmentVariable("RAVLO_BENCH_MYSQL_USER");
             m.password = qEnvironmentVariable("RAVLO_BENCH_MYSQL_PASSWORD");
             m.name = qEnvironmentVariable("RAVLO_BENCH_MYSQL_NAME");
+            DbError e;
             if (!Db::tryOpen(m, &e))
                 throw e;
             Db::createSchema();
