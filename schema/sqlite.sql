@@ -1,6 +1,11 @@
 -- RAVLO schema for the embedded SQLite database. Idempotent.
--- Money and counts are exact decimals; dates are text because the program writes
--- both "M/d/yyyy" and the general date-and-time form.
+-- Amounts are kept as exact decimal text (SQLite has no decimal type; NUMERIC
+-- would round them through binary doubles); compute with them in the program,
+-- or CAST in SQL. Their type NUMERIC_TEXT gives them SQLite's TEXT affinity
+-- while Qt still reports them as numbers, so they read back like MariaDB's DECIMAL.
+-- Counts (StockonHand, Quantity) are NUMERIC, so SQL compares them as numbers.
+-- Dates are text: the program writes both "M/d/yyyy" and the general
+-- date-and-time form.
 
 CREATE TABLE IF NOT EXISTS users (
   id          INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -12,8 +17,8 @@ CREATE TABLE IF NOT EXISTS users (
   email       TEXT NULL,
   address     TEXT NULL,
   mobile      TEXT  NULL,
-  balance     NUMERIC NOT NULL DEFAULT 0,
-  bitcoin     NUMERIC NOT NULL DEFAULT 0,
+  balance     NUMERIC_TEXT NOT NULL DEFAULT '0',
+  bitcoin     NUMERIC_TEXT NOT NULL DEFAULT '0',
   status      TEXT  NOT NULL DEFAULT '1',
   accnum      TEXT  NULL,
   updated_at  TEXT  NULL
@@ -28,7 +33,7 @@ CREATE VIEW IF NOT EXISTS user_details AS
 
 CREATE TABLE IF NOT EXISTS prices (
   id          INTEGER PRIMARY KEY AUTOINCREMENT,
-  price       NUMERIC NOT NULL,
+  price       NUMERIC_TEXT NOT NULL,
   created_at  TEXT NULL
 );
 
@@ -36,12 +41,12 @@ CREATE TABLE IF NOT EXISTS uwdlogs (
   id          INTEGER PRIMARY KEY AUTOINCREMENT,
   user_id     INTEGER NOT NULL,
   trxid       TEXT  NULL,
-  amount      NUMERIC NULL,
+  amount      NUMERIC_TEXT NULL,
   toacc       TEXT  NULL,
-  charge      NUMERIC NULL,
+  charge      NUMERIC_TEXT NULL,
   "desc"      TEXT NULL,
   description TEXT NULL,
-  balance     NUMERIC NULL,
+  balance     NUMERIC_TEXT NULL,
   flag        TEXT  NULL,
   status      TEXT  NULL,
   created_at  TEXT  NULL,
@@ -74,8 +79,8 @@ CREATE TABLE IF NOT EXISTS tblproduct (
   id               INTEGER PRIMARY KEY AUTOINCREMENT,
   ProductCD        TEXT  NOT NULL,
   Description      TEXT NULL,
-  UnitPrice        NUMERIC NULL,
-  SellingPrice     NUMERIC NULL,
+  UnitPrice        NUMERIC_TEXT NULL,
+  SellingPrice     NUMERIC_TEXT NULL,
   CategoryCD       TEXT  NULL,
   SupplierCD       TEXT  NULL,
   Status           TEXT  NULL,
@@ -133,11 +138,11 @@ CREATE TABLE IF NOT EXISTS tblsales (
   InvoiceNo   TEXT  NULL,
   ProductCD   TEXT  NULL,
   Description TEXT NULL,
-  UnitPrice   NUMERIC NULL,
+  UnitPrice   NUMERIC_TEXT NULL,
   Quantity    NUMERIC NULL,
-  SubTotal    NUMERIC NULL,
-  CashTend    NUMERIC NULL,
-  CashChange  NUMERIC NULL,
+  SubTotal    NUMERIC_TEXT NULL,
+  CashTend    NUMERIC_TEXT NULL,
+  CashChange  NUMERIC_TEXT NULL,
   DateEncoded TEXT  NULL,
   EncodedBy   TEXT NULL
 );

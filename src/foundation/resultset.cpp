@@ -13,6 +13,11 @@ namespace ravlo {
 
 QString plainDecimal(const QString &decimalText)
 {
+    // Most texts are plain already: nothing to strip at either end.
+    if (decimalText.isEmpty()
+        || (decimalText.back() != u'0' && decimalText.back() != u'.' && !decimalText.back().isSpace()
+            && !decimalText.front().isSpace()))
+        return decimalText;
     QStringView t(decimalText);
     if (!t.isEmpty() && (t.front().isSpace() || t.back().isSpace()))
         t = t.trimmed();

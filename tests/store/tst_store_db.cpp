@@ -24,6 +24,7 @@ private slots:
     void nextId();
     void snapshotReadsAndSorts();
     void valuesStoredVerbatim();
+    void amountsStayExact();
     void likePrefixIsLiteral_data();
     void likePrefixIsLiteral();
     void searchColumnsAreMapped();
@@ -105,6 +106,22 @@ void StoreTest::valuesStoredVerbatim()
     for (int i = 0; i < values.size(); ++i)
         QCOMPARE(rs.text(i, 0), values.at(i));
     QCOMPARE(Db::query(QStringLiteral("SELECT COUNT(*) AS n FROM users")).rowCount(), 1);   // still there
+}
+
+void StoreTest::amountsStayExact()
+{
+    // Twenty significant digits survive on both databases; trailing zeros go.
+    const QList<QPair<QString, QString>> cases{{"123456789012.12345678", "123456789012.12345678"},
+                                               {"0.00000001", "0.00000001"},
+                                               {"97.50", "97.5"},
+                                               {"100.000", "100"},
+                                               {"0", "0"}};
+    for (const auto &[written, read] : cases) {
+        const qint64 id = Db::insert(QStringLiteral("INSERT INTO users (username, balance) VALUES (?, ?)"),
+                                     {QStringLiteral("u"), written});
+        const ResultSet rs = Db::query(QStringLiteral("SELECT balance FROM user_details WHERE id = ?"), {id});
+        QCOMPARE(rs.text(QStringLiteral("balance")), read);
+    }
 }
 
 void StoreTest::likePrefixIsLiteral_data()
