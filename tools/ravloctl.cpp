@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QTextStream>
 #include <cstdio>
 
 using namespace ravlo;
@@ -75,7 +76,9 @@ int createAccount(const QStringList &args)
     QCommandLineParser p;
     const QList<QCommandLineOption> opts{
         {QStringLiteral("username"), QStringLiteral("Login name (required)."), QStringLiteral("U")},
-        {QStringLiteral("password"), QStringLiteral("Password (required)."), QStringLiteral("P")},
+        {QStringLiteral("password"), QStringLiteral("Password (required); - reads it from standard input, "
+                                                    "so it stays out of the process list and shell history."),
+         QStringLiteral("P")},
         {QStringLiteral("email"), QStringLiteral("E-mail address (required)."), QStringLiteral("E")},
         {QStringLiteral("first"), QStringLiteral("First name (required)."), QStringLiteral("F")},
         {QStringLiteral("last"), QStringLiteral("Last name (required, may be empty)."), QStringLiteral("L")},
@@ -98,6 +101,10 @@ int createAccount(const QStringList &args)
     NewAccount a;
     a.username = p.value(QStringLiteral("username"));
     a.password = p.value(QStringLiteral("password"));
+    if (a.password == QLatin1String("-")) {
+        QTextStream in(stdin);
+        a.password = in.readLine();
+    }
     a.email = p.value(QStringLiteral("email"));
     a.firstname = p.value(QStringLiteral("first"));
     a.lastname = p.value(QStringLiteral("last"));
