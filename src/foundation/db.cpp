@@ -33,17 +33,49 @@ void bindAll(QSqlQuery &q, const QVariantList &values)
         q.bindValue(i, values.at(i));
 }
 
+bool g_inTransaction = false;
+// The server dropped the connection: it is opened again before the next
+// statement, never in the middle of a transaction and never by repeating the
+// statement that failed (it may have been carried out).
+bool g_lost = false;
+
+bool connectionLost(const DbError &e)
+{
+    return e.number() == QLatin1String("2006") || e.number() == QLatin1String("2013");
+}
+
+[[noreturn]] void fail(const QSqlError &error)
+{
+    DbError e = toError(error);
+    if (connectionLost(e))
+        g_lost = true;
+    throw e;
+}
+
+void reopenIfLost()
+{
+    if (!g_lost || g_inTransaction)
+        return;
+    Db::close();
+    g_lost = true;   // until it opens again
+    DbError e;
+    if (!Db::tryOpen(Settings::current().db, &e))
+        throw e;
+    g_lost = false;
+}
+
 QSqlQuery run(const QString &sql, const QVariantList &values)
 {
+    reopenIfLost();
     if (!Db::isOpen())
         throw DbError(QStringLiteral("3704"), QStringLiteral("Operation is not allowed when the object is closed."));
     QSqlQuery q(Db::connection());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw toError(q.lastError());
+        fail(q.lastError());
     bindAll(q, values);
     if (!q.exec())
-        throw toError(q.lastError());
+        fail(q.lastError());
     return q;
 }
 
@@ -135,6 +167,7 @@ Dialect Db::dialect()
 
 void Db::close()
 {
+    g_lost = false;
     if (!QSqlDatabase::contains(QSqlDatabase::defaultConnection))
         return;
     {
@@ -233,7 +266,7 @@ void Db::scan(const QString &sql, const QVariantList &values, const std::functio
     RowReader reader(q, dialect().kind == Dialect::Sqlite);
     consume(reader);
     if (q.lastError().isValid())
-        throw toError(q.lastError());
+        fail(q.lastError());
 }
 
 qint64 Db::ExecuteCommand(const QString &sql, const QVariantList &values)
@@ -278,12 +311,17 @@ void Db::transaction(const std::function<void()> &f, int attempts)
 {
     const Dialect d = dialect();
     for (int attempt = 1;; ++attempt) {
+        reopenIfLost();
         QSqlDatabase db = connection();
         bool begun = false;
+        struct Flag {
+            Flag() { g_inTransaction = true; }
+            ~Flag() { g_inTransaction = false; }
+        } inTransaction;
         try {
             if (d.kind == Dialect::MySql) {
                 if (!db.transaction())
-                    throw toError(db.lastError());
+                    fail(db.lastError());
             } else {
                 ExecuteCommand(d.beginStatement());
             }
@@ -291,7 +329,7 @@ void Db::transaction(const std::function<void()> &f, int attempts)
             f();
             if (d.kind == Dialect::MySql) {
                 if (!db.commit())
-                    throw toError(db.lastError());
+                    fail(db.lastError());
             } else {
                 ExecuteCommand(QStringLiteral("COMMIT"));
             }

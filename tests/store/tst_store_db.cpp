@@ -3,6 +3,8 @@
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace ravlo;
@@ -35,6 +37,7 @@ private slots:
     void openConnectionCancelGivesUp();
     void openWhenOpenIsANoOp();
     void failedStatementCarriesNumberAndText();
+    void lostConnectionOpensAgainForTheNextStatement();
 };
 
 void StoreTest::nextId_data()
@@ -275,6 +278,36 @@ void StoreTest::failedStatementCarriesNumberAndText()
         if (TestDb::isMysql())
             QCOMPARE(e.number(), QStringLiteral("1054"));
     }
+}
+
+void StoreTest::lostConnectionOpensAgainForTheNextStatement()
+{
+    if (!TestDb::isMysql())
+        QSKIP("a server connection is needed to lose one");
+    const QString before = Db::query(QStringLiteral("SELECT CONNECTION_ID() AS n")).text(QStringLiteral("n"));
+    {
+        // Another client ends ours, as a server restart or an administrator would.
+        QSqlDatabase killer = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("killer"));
+        const DbSettings s = TestDb::settings();
+        killer.setHostName(s.host);
+        killer.setPort(s.port);
+        killer.setDatabaseName(s.name);
+        QVERIFY(killer.open(s.user, s.password));
+        QSqlQuery kill(killer);
+        QVERIFY(kill.exec(QStringLiteral("KILL CONNECTION ") + before));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("killer"));
+
+    try {
+        Db::ExecuteCommand(QStringLiteral("INSERT INTO prices (price) VALUES (?)"), {QStringLiteral("1")});
+        QFAIL("a statement on a killed connection should fail");
+    } catch (const DbError &e) {
+        QVERIFY2(e.number() == QLatin1String("2006") || e.number() == QLatin1String("2013"), qPrintable(e.number()));
+    }
+    // The failed insert is not sent again; the next statement works on a new connection.
+    const ResultSet rs = Db::query(QStringLiteral("SELECT CONNECTION_ID() AS n"));
+    QVERIFY(rs.text(QStringLiteral("n")) != before);
+    QCOMPARE(Db::query(QStringLiteral("SELECT * FROM prices")).rowCount(), 0);
 }
 
 QTEST_MAIN(StoreTest)
