@@ -73,18 +73,20 @@ void run(const char *backend, int rows)
     const QString sql = QStringLiteral("SELECT uwdlogs.id, uwdlogs.trxid, uwdlogs.amount, uwdlogs.toacc, uwdlogs.charge, uwdlogs.%1, "
                                        "uwdlogs.description, uwdlogs.created_at FROM uwdlogs WHERE uwdlogs.user_id = ?")
                             .arg(Db::dialect().quoteIdentifier(QStringLiteral("desc")));
-    QVector<double> plain, fetched, shown, sorted;
+    const QString wholeRows = QStringLiteral("SELECT uwdlogs.* FROM uwdlogs WHERE uwdlogs.user_id = ?");
+    QVector<double> plain, whole, fetched, shown, sorted;
     for (int round = 0; round < 7; ++round) {
         // Both sides are timed from the query to the rows in memory; freeing them
         // afterwards is left out of both.
         QElapsedTimer t;
-        QVector<QVector<QVariant>> data;
-        t.start();
-        {
-            // The floor: read every value of every row into memory.
+        // The floor: read every value of every row into memory, once with the
+        // columns the list shows and once whole rows.
+        for (const QString *statement : {&sql, &wholeRows}) {
+            QVector<QVector<QVariant>> data;
+            t.start();
             QSqlQuery q(Db::connection());
             q.setForwardOnly(true);
-            q.prepare(sql);
+            q.prepare(*statement);
             q.addBindValue(1);
             q.exec();
             const int n = q.record().count();
@@ -94,11 +96,10 @@ void run(const char *backend, int rows)
                     row[c] = q.value(c);
                 data.append(std::move(row));
             }
+            (statement == &sql ? plain : whole) << t.nsecsElapsed() / 1e6;
+            if (data.size() != rows)
+                std::fprintf(stderr, "read %lld rows\n", qlonglong(data.size()));
         }
-        plain << t.nsecsElapsed() / 1e6;
-        if (data.size() != rows)
-            std::fprintf(stderr, "read %lld rows\n", qlonglong(data.size()));
-        data.clear();
 
         auto list = std::make_unique<ReportView>();
         list->resize(1000, 600);
@@ -120,9 +121,10 @@ void run(const char *backend, int rows)
     const double ratio = median(shown) / median(plain);
     std::printf("%-8s rows=%d  read into memory: %.0f ms   query+fetch+fill: %.0f ms (x%.2f, target <= 1.20)   "
                 "sort by Amount: %.0f ms (target <= 300)   peak RSS: %ld MB (target <= 150)\n"
-                "         of which reading the rows as list texts: %.0f ms, filling the list: %.0f ms\n",
+                "         of which reading the rows as list texts: %.0f ms, filling the list: %.0f ms;"
+                " reading whole rows (uwdlogs.*) into memory: %.0f ms (x%.2f)\n",
                 backend, rows, median(plain), median(shown), ratio, median(sorted), peakRssKb() / 1024,
-                median(fetched), median(shown) - median(fetched));
+                median(fetched), median(shown) - median(fetched), median(whole), median(shown) / median(whole));
 }
 // Opens (creating) a SQLite database in dir.
 DbSettings openSqlite(const QTemporaryDir &dir)

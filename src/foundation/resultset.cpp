@@ -87,27 +87,33 @@ QVariant RowReader::value(int column) const { return m_query.value(column); }
 
 QString RowReader::toText(QVariant v, int column) const
 {
-    if (v.isNull())
-        return {};
     QString text;
     switch (v.typeId()) {
     case QMetaType::QString:
         // Taken out of the variant rather than copied: long lists read millions.
+        // A database null arrives as a null string.
         text = std::move(*static_cast<QString *>(v.data()));
+        if (text.isNull())
+            return text;
         if (m_decimal.at(column))
-            text = plainDecimal(text);   // exact DECIMAL text from MariaDB loses its trailing zeros
+            text = plainDecimal(text);   // exact DECIMAL text loses its trailing zeros
         break;
     case QMetaType::Double:
+        if (v.isNull())
+            return {};
         text = m_sqliteNumbers ? plainDecimal(v.toDouble()) : v.toString();
         break;
     case QMetaType::LongLong:
     case QMetaType::Int: {
+        if (v.isNull())
+            return {};
         char buf[24];
         const auto r = std::to_chars(buf, buf + sizeof buf, v.toLongLong());
-        text = QString::fromLatin1(buf, r.ptr - buf);
-        break;
+        return QString::fromLatin1(buf, r.ptr - buf);
     }
     default:
+        if (v.isNull())
+            return {};
         text = v.toString();
     }
     if (text.isNull())
