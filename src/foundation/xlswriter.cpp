@@ -500,6 +500,8 @@ public:
                             .arg(m_where, QString::fromLocal8Bit(std::strerror(errno)));
             return;
         }
+        // The container arrives in 512-byte sectors; hand the system large writes.
+        std::setvbuf(stream, nullptr, _IOFBF, 1 << 20);
         GsfOutput *sink = gsf_output_stdio_new_FILE(name.constData(), stream, FALSE);
         if (!sink) {
             std::fclose(stream);
