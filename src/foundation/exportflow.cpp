@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <sys/stat.h>
 
 namespace ravlo {
 
@@ -121,8 +122,10 @@ bool ExportListview(ReportView *list, const QString &fileName, const QString &sh
         throw DbError(QString::number(errno),
                       QStringLiteral("Cannot save %1: %2").arg(QDir::toNativeSeparators(target), why));
     }
-    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                      | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    // The temporary file was private; the workbook gets what the user's umask allows.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(QFile::encodeName(target).constData(), 0666 & ~mask);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace ravlo;
 using ravlo::test::ScriptedPrompter;
@@ -35,6 +36,7 @@ QStringList filesIn(const QString &dir)
 class ExportFlowTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { ::umask(022); }
     void init()
     {
         CDExporter() = SaveDialog();
@@ -79,6 +81,10 @@ void ExportFlowTest::formatFollowsTheChosenFilter()
     QCOMPARE(reloads, 1);
     QCOMPARE(prompter.saveRequests.constFirst().filters,
              (QStringList{"Excel Workbook (.xls)", "Excel Workbook (.xlsx)", "CSV (.csv)"}));
+    // Written privately, then given what the umask allows (022 here: rw-r--r--).
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(dir.filePath(written)).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0644));
     QFile f(dir.filePath(written));
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray head = f.read(8);
