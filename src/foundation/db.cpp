@@ -142,8 +142,6 @@ bool Dialect::isRetryable(const QString &code) const
     return (kind == MySql ? mysql : sqlite).contains(code);
 }
 
-QString Dialect::forUpdate() const { return kind == MySql ? QStringLiteral(" FOR UPDATE") : QString(); }
-
 QString Dialect::schemaResource() const
 {
     return kind == MySql ? QStringLiteral(":/schema/mysql.sql") : QStringLiteral(":/schema/sqlite.sql");

@@ -21,7 +21,6 @@ struct Dialect {
     QString quoteIdentifier(const QString &name) const;   // name must already be a known column
     QString beginStatement() const;                       // "BEGIN" or "BEGIN IMMEDIATE"
     bool isRetryable(const QString &nativeCode) const;    // deadlock, lock timeout, busy
-    QString forUpdate() const;                            // " FOR UPDATE" or ""
     QString schemaResource() const;
 };
 

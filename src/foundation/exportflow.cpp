@@ -23,30 +23,20 @@ namespace ravlo {
 namespace {
 const QString kExportTitle = QStringLiteral("ExportListview");
 
+constexpr ExportFormat kFormats[] = {ExportFormat::Xls, ExportFormat::Xlsx, ExportFormat::Csv};
+
 std::optional<ExportFormat> formatForSuffix(const QString &fileName)
 {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (suffix == QLatin1String("xls"))
-        return ExportFormat::Xls;
-    if (suffix == QLatin1String("xlsx"))
-        return ExportFormat::Xlsx;
-    if (suffix == QLatin1String("csv"))
-        return ExportFormat::Csv;
+    for (ExportFormat f : kFormats)
+        if (TableWriter::create(f)->extension() == suffix)
+            return f;
     return std::nullopt;
-}
-} // namespace
-
-QStringList exportFilters()
-{
-    QStringList filters;
-    for (ExportFormat f : {ExportFormat::Xls, ExportFormat::Xlsx, ExportFormat::Csv})
-        filters << TableWriter::create(f)->filterText();
-    return filters;
 }
 
 ExportFormat exportFormatForFilter(const QString &filter)
 {
-    for (ExportFormat f : {ExportFormat::Xls, ExportFormat::Xlsx, ExportFormat::Csv})
+    for (ExportFormat f : kFormats)
         if (TableWriter::create(f)->filterText() == filter)
             return f;
     return ExportFormat::Xls;
@@ -57,6 +47,16 @@ QString withExportExtension(const QString &fileName, ExportFormat format)
     if (formatForSuffix(fileName))
         return fileName;
     return fileName + QLatin1Char('.') + TableWriter::create(format)->extension();
+}
+
+} // namespace
+
+QStringList exportFilters()
+{
+    QStringList filters;
+    for (ExportFormat f : kFormats)
+        filters << TableWriter::create(f)->filterText();
+    return filters;
 }
 
 bool ExportListview(ReportView *list, const QString &fileName, const QString &sheetName, bool append)

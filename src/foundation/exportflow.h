@@ -24,9 +24,5 @@ void runExportCommand(ReportView *list, const QString &title, const std::functio
 
 // The filters the save dialog offers, .xls first.
 QStringList exportFilters();
-// The format a filter text or file name stands for.
-ExportFormat exportFormatForFilter(const QString &filter);
-// The file name with the format's extension added when it has none.
-QString withExportExtension(const QString &fileName, ExportFormat format);
 
 } // namespace ravlo

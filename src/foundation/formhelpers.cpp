@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
@@ -120,11 +121,6 @@ void bindLabel(QLabel *label, QWidget *input)
     input->setAccessibleName(withoutAccessKey(label->text()).trimmed());
 }
 
-} // namespace ravlo
-
-#include <QProxyStyle>
-
-namespace ravlo {
 namespace {
 class StarStyle : public QProxyStyle {
 public:

@@ -26,10 +26,7 @@ void bindLabel(QLabel *label, QWidget *input);
 QPushButton *makeButton(QWidget *parent, const QString &objectName, const QString &caption);
 // The visible text of a caption with an access key: "&Login Name" -> "Login Name".
 QString withoutAccessKey(const QString &caption);
-
-} // namespace ravlo
-
-namespace ravlo {
 // Shows '*' for each typed character of a password box.
 void usePasswordStars(QWidget *lineEdit);
+
 } // namespace ravlo

@@ -79,8 +79,6 @@ RowReader::RowReader(QSqlQuery &query, bool sqliteNumbers) : m_query(query), m_s
     }
 }
 
-int RowReader::columnIndex(const QString &name) const { return ResultSet::columnIndexIn(m_names, name); }
-
 bool RowReader::next() { return m_query.next(); }
 
 QVariant RowReader::value(int column) const { return m_query.value(column); }
@@ -137,28 +135,17 @@ ResultSet ResultSet::fromQuery(QSqlQuery &query, bool sqliteNumbers)
     return rs;
 }
 
-void ResultSet::appendRow(const QVector<QVariant> &row)
+int ResultSet::columnIndex(const QString &name) const
 {
-    for (int c = 0; c < m_names.size(); ++c) {
-        const QVariant v = row.value(c);
-        m_cells.append(v.isNull() ? QString() : v.toString());
-    }
-    m_order.append(int(m_order.size()));
-}
-
-int ResultSet::columnIndexIn(const QStringList &names, const QString &name)
-{
-    for (int i = 0; i < names.size(); ++i)
-        if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < m_names.size(); ++i)
+        if (m_names.at(i).compare(name, Qt::CaseInsensitive) == 0)
             return i;
     // "uwdlogs.id" style names address the bare column.
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0)
-        return columnIndexIn(names, name.mid(dot + 1));
+        return columnIndex(name.mid(dot + 1));
     return -1;
 }
-
-int ResultSet::columnIndex(const QString &name) const { return columnIndexIn(m_names, name); }
 
 QVariant ResultSet::value(int row, int column) const
 {

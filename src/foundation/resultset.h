@@ -15,8 +15,6 @@ class RowReader {
 public:
     RowReader(QSqlQuery &query, bool sqliteNumbers);
     const QStringList &columnNames() const { return m_names; }
-    // Without regard to case; -1 when missing.
-    int columnIndex(const QString &name) const;
     bool next();
     QString text(int column) const { return toText(value(column), column); }
     // The raw value, for readers that turn it into text later (toText is
@@ -43,7 +41,6 @@ public:
     int rowCount() const { return int(m_order.size()); }
     int columnCount() const { return int(m_names.size()); }
     const QStringList &columnNames() const { return m_names; }
-    bool hasColumn(const QString &name) const { return columnIndex(name) >= 0; }
     int columnIndex(const QString &name) const;
 
     // Cursor. A fresh or re-sorted set stands on its first row.
@@ -52,7 +49,6 @@ public:
     int position() const { return m_pos; }
     void moveFirst() { m_pos = 0; }
     void moveNext() { if (m_pos < rowCount()) ++m_pos; }
-    void moveTo(int row) { m_pos = row; }
 
     // Values of the current row, as text. A missing column throws DbError; null
     // reads as an invalid QVariant, and as empty text through text().
@@ -60,16 +56,12 @@ public:
     QString text(const QString &column) const;
     bool isNull(const QString &column) const;
     QVariant value(int row, int column) const;
-    static int columnIndexIn(const QStringList &names, const QString &name);
     QString text(int row, int column) const;
 
     // Client-side sort, "price desc" or "Description, id desc". Numbers compare as
     // numbers; the sort is stable. Throws DbError on an unknown column.
     void sort(const QString &spec);
 
-    // For tests and tools: build a set by hand.
-    void setColumns(const QStringList &names) { m_names = names; }
-    void appendRow(const QVector<QVariant> &row);
 
 private:
     QStringList m_names;

@@ -1,5 +1,6 @@
 #include "wallet/accountadmin.h"
 
+#include "foundation/dates.h"
 #include "foundation/db.h"
 #include "foundation/passwords.h"
 
@@ -10,8 +11,6 @@
 namespace ravlo {
 
 namespace {
-QString today() { return QDate::currentDate().toString(QStringLiteral("M/d/yyyy")); }
-
 QString randomDigits(int n)
 {
     QString s;
@@ -77,14 +76,14 @@ qint64 AccountAdmin::createAccount(const NewAccount &a)
                                      "balance, bitcoin, status, accnum, updated_at) "
                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                       {a.username, stored, a.firstname, a.lastname, a.email, a.balance, a.bitcoin,
-                       a.active ? QStringLiteral("1") : QStringLiteral("0"), accnum, today()});
+                       a.active ? QStringLiteral("1") : QStringLiteral("0"), accnum, creationDate()});
 }
 
 void AccountAdmin::addPrice(const QString &price)
 {
     if (!isPlainDecimal(price))
         throw DbError(QStringLiteral("-1"), QStringLiteral("\"%1\" is not a plain decimal price such as 2.25.").arg(price));
-    Db::ExecuteCommand(QStringLiteral("INSERT INTO prices (price, created_at) VALUES (?, ?)"), {price, today()});
+    Db::ExecuteCommand(QStringLiteral("INSERT INTO prices (price, created_at) VALUES (?, ?)"), {price, creationDate()});
 }
 
 void AccountAdmin::addBackOfficeUser(const BackOfficeUser &u)
@@ -141,10 +140,10 @@ QList<DemoCredentials> AccountAdmin::seedDemo()
 
         Db::ExecuteCommand(QStringLiteral("INSERT INTO tbldesignation (DesignationCD, Description, Remarks, "
                                           "DateEncoded, EncodedBy) VALUES (?, ?, ?, ?, ?)"),
-                           {QStringLiteral("UST-00001"), QStringLiteral("Administrator"), QString(), today(), by});
+                           {QStringLiteral("UST-00001"), QStringLiteral("Administrator"), QString(), creationDate(), by});
         Db::ExecuteCommand(QStringLiteral("INSERT INTO tbldesignation (DesignationCD, Description, Remarks, "
                                           "DateEncoded, EncodedBy) VALUES (?, ?, ?, ?, ?)"),
-                           {QStringLiteral("UST-00002"), QStringLiteral("Cashier"), QString(), today(), by});
+                           {QStringLiteral("UST-00002"), QStringLiteral("Cashier"), QString(), creationDate(), by});
 
         const char *zips[][3] = {{"Quezon City", "Metro Manila", "1100"},
                                  {"Makati", "Metro Manila", "1200"},
@@ -154,7 +153,7 @@ QList<DemoCredentials> AccountAdmin::seedDemo()
             Db::ExecuteCommand(QStringLiteral("INSERT INTO tblcitytown (CityTown, Province, ZipCode, DateCreated, "
                                               "CreatedBy) VALUES (?, ?, ?, ?, ?)"),
                                {QString::fromLatin1(z[0]), QString::fromLatin1(z[1]), QString::fromLatin1(z[2]),
-                                today(), by});
+                                creationDate(), by});
 
         const char *suppliers[][3] = {{"SUP-00001", "Northwind Traders", "Maria Lopez"},
                                       {"SUP-00002", "Island Fresh Foods", "Jose Tan"}};
@@ -164,7 +163,7 @@ QList<DemoCredentials> AccountAdmin::seedDemo()
                                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                                {QString::fromLatin1(s[0]), QString::fromLatin1(s[1]), QString::fromLatin1(s[2]),
                                 QStringLiteral("Makati"), QStringLiteral("Metro Manila"), QStringLiteral("1200"),
-                                today(), by, QStringLiteral("ACTIVE")});
+                                creationDate(), by, QStringLiteral("ACTIVE")});
 
         const char *categories[][2] = {{"CAT-001", "Beverages"}, {"CAT-002", "Snacks"}, {"CAT-003", "Household"}};
         for (const auto &c : categories)
@@ -188,13 +187,13 @@ QList<DemoCredentials> AccountAdmin::seedDemo()
                                               "StockonHand) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                                {QStringLiteral("%1").arg(n++, 10, 10, QLatin1Char('0')), QString::fromLatin1(p.desc),
                                 QString::fromLatin1(p.unit), QString::fromLatin1(p.sell), QString::fromLatin1(p.cat),
-                                QString::fromLatin1(p.sup), QStringLiteral("ACTIVE"), today(), by, QString(),
+                                QString::fromLatin1(p.sup), QStringLiteral("ACTIVE"), creationDate(), by, QString(),
                                 QString::fromLatin1(p.stock)});
         }
 
         const qint64 demo = ids.at(0), alice = ids.at(1), bob = ids.at(2);
         const QDate d0 = QDate::currentDate().addDays(-40);
-        auto day = [&](int k) { return d0.addDays(k).toString(QStringLiteral("M/d/yyyy")); };
+        auto day = [&](int k) { return creationDate(d0.addDays(k)); };
         addHistory(demo, QStringLiteral("Rcvd-"), QStringLiteral("1000"), QString::number(alice), QStringLiteral("0"),
                    QString(), QStringLiteral("Received Coin"), QStringLiteral("1"), day(0));
         addHistory(alice, QStringLiteral("SENT-"), QStringLiteral("1000"), QString::number(demo), QStringLiteral("0"),
