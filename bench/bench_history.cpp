@@ -75,7 +75,7 @@ void run(const char *backend, int rows)
                             .arg(Db::dialect().quoteIdentifier(QStringLiteral("desc")));
     const QString wholeRows = QStringLiteral("SELECT uwdlogs.* FROM uwdlogs WHERE uwdlogs.user_id = ?");
     QVector<double> plain, whole, fetched, shown, sorted;
-    for (int round = 0; round < 7; ++round) {
+    for (int round = 0; round < 11; ++round) {
         // Both sides are timed from the query to the rows in memory; freeing them
         // afterwards is left out of both.
         QElapsedTimer t;
@@ -118,13 +118,20 @@ void run(const char *backend, int rows)
         if (list->rowCount() != rows)
             std::fprintf(stderr, "list holds %d rows\n", list->rowCount());
     }
-    const double ratio = median(shown) / median(plain);
+    // Each round times both sides back to back, so the ratio is taken per round:
+    // a neighbour slowing the machine for a while moves both sides alike.
+    QVector<double> ratios, wholeRatios;
+    for (int i = 0; i < shown.size(); ++i) {
+        ratios << shown.at(i) / plain.at(i);
+        wholeRatios << shown.at(i) / whole.at(i);
+    }
+    const double ratio = median(ratios);
     std::printf("%-8s rows=%d  read into memory: %.0f ms   query+fetch+fill: %.0f ms (x%.2f, target <= 1.20)   "
                 "sort by Amount: %.0f ms (target <= 300)   peak RSS: %ld MB (target <= 150)\n"
                 "         of which reading the rows as list texts: %.0f ms, filling the list: %.0f ms;"
                 " reading whole rows (uwdlogs.*) into memory: %.0f ms (x%.2f)\n",
                 backend, rows, median(plain), median(shown), ratio, median(sorted), peakRssKb() / 1024,
-                median(fetched), median(shown) - median(fetched), median(whole), median(shown) / median(whole));
+                median(fetched), median(shown) - median(fetched), median(whole), median(wholeRatios));
 }
 // Opens (creating) a SQLite database in dir.
 DbSettings openSqlite(const QTemporaryDir &dir)

@@ -145,9 +145,14 @@ QDateTime parseStoredDate(const QString &text)
     qint64 when = 0;
     if (!parseStoredDateStamp(text, when))
         return {};
+    const qint64 julian = stampJulianDay(when);
+    return QDateTime(QDate::fromJulianDay(julian), QTime::fromMSecsSinceStartOfDay(int(when - julian * 86400000)));
+}
+
+qint64 stampJulianDay(qint64 msecs)
+{
     const qint64 day = 86400000;
-    const qint64 julian = when >= 0 ? when / day : (when - day + 1) / day;
-    return QDateTime(QDate::fromJulianDay(julian), QTime::fromMSecsSinceStartOfDay(int(when - julian * day)));
+    return msecs >= 0 ? msecs / day : (msecs - day + 1) / day;
 }
 
 QString creationDate(const QDate &date) { return date.toString(QStringLiteral("M/d/yyyy")); }

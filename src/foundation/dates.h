@@ -14,6 +14,8 @@ QDateTime parseStoredDate(const QString &text);
 // for anything else. A time zone given in ISO form moves the time to UTC.
 bool parseStoredDateStamp(QStringView text, qint64 &msecs);
 qint64 dateStamp(const QDate &date, qint64 msecsOfDay);
+// The Julian day a stamp falls on.
+qint64 stampJulianDay(qint64 msecs);
 // Today as a creation date: "M/d/yyyy".
 QString creationDate(const QDate &date = QDate::currentDate());
 // Now as a modification date, the general date and time form: "M/d/yyyy h:mm:ss AP".

@@ -11,7 +11,7 @@
 
 namespace ravlo {
 
-QString plainDecimal(const QString &decimalText)
+QString plainDecimal(QString decimalText)
 {
     // Most texts are plain already: nothing to strip at either end.
     if (decimalText.isEmpty()
@@ -19,10 +19,11 @@ QString plainDecimal(const QString &decimalText)
             && !decimalText.front().isSpace()))
         return decimalText;
     QStringView t(decimalText);
-    if (!t.isEmpty() && (t.front().isSpace() || t.back().isSpace()))
+    const bool padded = t.front().isSpace() || t.back().isSpace();
+    if (padded)
         t = t.trimmed();
     if (!t.contains(QLatin1Char('.')) || t.contains(QLatin1Char('e')) || t.contains(QLatin1Char('E')))
-        return t.size() == decimalText.size() ? decimalText : t.toString();
+        return padded ? t.toString() : decimalText;
     qsizetype end = t.size();
     while (end > 0 && t.at(end - 1) == QLatin1Char('0'))
         --end;
@@ -31,7 +32,11 @@ QString plainDecimal(const QString &decimalText)
     const QStringView digits = t.first(end);
     if (digits.isEmpty() || digits == QLatin1String("-") || digits == QLatin1String("-0"))
         return QStringLiteral("0");
-    return digits.size() == decimalText.size() ? decimalText : digits.toString();
+    if (padded)
+        return digits.toString();
+    // Cut in place: a text the caller handed over is not copied again.
+    decimalText.truncate(end);
+    return decimalText;
 }
 
 QString plainDecimal(double value)
@@ -94,7 +99,7 @@ QString RowReader::toText(QVariant v, int column) const
         if (text.isNull())
             return text;
         if (m_decimal.at(column))
-            text = plainDecimal(text);   // exact DECIMAL text loses its trailing zeros
+            text = plainDecimal(std::move(text));   // exact DECIMAL text loses its trailing zeros
         break;
     case QMetaType::Double:
         if (v.isNull())

@@ -75,7 +75,7 @@ private:
 };
 
 // A decimal number as plain text, without grouping or trailing zeros: "97.5", "0".
-QString plainDecimal(const QString &decimalText);
+QString plainDecimal(QString decimalText);
 QString plainDecimal(double value);
 
 } // namespace ravlo

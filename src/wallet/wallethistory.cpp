@@ -53,8 +53,8 @@ QVector<QStringList> readRows(const QString &sql, const QVariantList &values)
 {
     QVector<QStringList> out;
     Db::scan(sql, values, [&out](RowReader &r) {
-        // Histories repeat their dates a lot; format each distinct one once.
-        QHash<QString, QString> dates;
+        // Histories repeat their dates a lot; format each distinct day once.
+        QHash<qint64, QString> days;
         while (r.next()) {
             // Built in place: a long list pays for every needless string copy.
             QStringList row;
@@ -63,13 +63,17 @@ QVector<QStringList> readRows(const QString &sql, const QVariantList &values)
                 row.append(r.text(c));
             if (row.constLast().isEmpty())
                 row.last() = r.text(6);   // desc, else description
-            const QString created = r.text(7);
-            auto it = dates.constFind(created);
-            if (it == dates.constEnd()) {
-                const QDateTime when = parseStoredDate(created);
-                it = dates.insert(created, when.isValid() ? shortDate(when.date()) : created);
+            QString created = r.text(7);
+            qint64 stamp;
+            if (parseStoredDateStamp(created, stamp)) {
+                const qint64 julian = stampJulianDay(stamp);
+                auto it = days.constFind(julian);
+                if (it == days.constEnd())
+                    it = days.insert(julian, shortDate(QDate::fromJulianDay(julian)));
+                row.append(*it);
+            } else {
+                row.append(std::move(created));   // shown as stored
             }
-            row.append(*it);
             out.append(std::move(row));
         }
     });
