@@ -12,13 +12,20 @@
 #include <gsf/gsf-utils.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace ravlo {
@@ -197,7 +204,6 @@ public:
     // The SST index of text (at most MaxCellText units), adding it if new.
     quint32 indexOf(QStringView text, quint32 hash)
     {
-        ++m_total;
         if (m_entries.size() * 2 >= m_mask)
             growSlots();
         for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
@@ -215,10 +221,11 @@ public:
 
     quint32 uniqueCount() const { return quint32(m_entries.size()); }
 
-    void finish()
+    // Closes the table for `cells` cells in all.
+    void finish(size_t cells)
     {
         closeRecord();
-        put32(m_out.at(4), m_total);
+        put32(m_out.at(4), quint32(cells));
         put32(m_out.at(8), uniqueCount());
     }
 
@@ -405,8 +412,231 @@ private:
     size_t m_mask = 0;
     std::vector<Entry> m_entries;
     std::vector<char16_t> m_copies;
-    quint32 m_total = 0;
     std::vector<StringStart> m_starts;
+};
+
+// Cell texts on their way from the reading thread to the lookup thread: the
+// characters copied into one block, so the lookup thread reads plain memory
+// of its own rather than strings another thread counts references on.
+class CellBatch {
+public:
+    static constexpr size_t MaxCells = 2048;
+    static constexpr size_t MaxChars = 64 * 1024;   // room for the longest cell, twice
+    static_assert(MaxChars >= 2 * size_t(TableWriter::MaxCellText));
+
+    CellBatch() : m_chars(std::make_unique_for_overwrite<char16_t[]>(MaxChars)) { m_start.reserve(MaxCells + 1); }
+
+    bool fits(qsizetype units) const { return cells() < MaxCells && used() + size_t(units) <= MaxChars; }
+    void add(QStringView text, quint32 hash)
+    {
+        if (m_start.empty())
+            m_start.push_back(0);
+        std::memcpy(m_chars.get() + used(), text.utf16(), size_t(text.size()) * 2);
+        m_hash[cells()] = hash;
+        m_sameAs[cells()] = 0;
+        m_start.push_back(quint32(used() + size_t(text.size())));
+    }
+    // A cell with the same text as the earlier cell number `cell`.
+    void addRepeat(size_t cell, quint32 hash)
+    {
+        if (m_start.empty())
+            m_start.push_back(0);
+        m_hash[cells()] = hash;
+        m_sameAs[cells()] = quint32(cell + 1);
+        m_start.push_back(m_start.back());
+    }
+    // 1 + the number of the earlier cell with the same text, else 0.
+    quint32 sameAs(size_t i) const { return m_sameAs[i]; }
+    size_t cells() const { return m_start.empty() ? 0 : m_start.size() - 1; }
+    QStringView text(size_t i) const
+    {
+        return QStringView(m_chars.get() + m_start[i], qsizetype(m_start[i + 1] - m_start[i]));
+    }
+    quint32 hash(size_t i) const { return m_hash[i]; }
+    void clear() { m_start.clear(); }
+
+private:
+    size_t used() const { return m_start.empty() ? 0 : m_start.back(); }
+
+    std::unique_ptr<char16_t[]> m_chars;
+    std::vector<quint32> m_start;   // cell i is m_chars[m_start[i], m_start[i + 1])
+    quint32 m_hash[MaxCells];
+    quint32 m_sameAs[MaxCells];
+};
+
+// The last few short texts read and the cells they were in, so a text that
+// comes round again (a status, an account, a date) is known as a repeat
+// without a lookup in the string table.
+class RecentTexts {
+public:
+    // The earlier cell with this text, else -1; remembers `cell` in its place.
+    qint64 seen(QStringView text, quint32 hash, size_t cell)
+    {
+        if (text.size() > MaxUnits)
+            return -1;
+        Entry &e = m_entries[hash >> (32 - Bits)];
+        if (e.used && e.hash == hash && e.units == text.size()
+            && std::memcmp(e.chars, text.utf16(), size_t(text.size()) * 2) == 0)
+            return qint64(e.cell);
+        e.used = true;
+        e.hash = hash;
+        e.units = quint16(text.size());
+        e.cell = cell;
+        std::memcpy(e.chars, text.utf16(), size_t(text.size()) * 2);
+        return -1;
+    }
+
+private:
+    static constexpr int Bits = 9, MaxUnits = 22;
+    struct Entry {
+        bool used = false;
+        quint16 units = 0;
+        quint32 hash = 0;
+        size_t cell = 0;
+        char16_t chars[MaxUnits];
+    };
+    Entry m_entries[1 << Bits];
+};
+
+// Waits for ready() to hold: spinning first, since the other side is
+// normally only moments away, then yielding, then sleeping. Waking a sleeping
+// thread costs far more than a batch's worth of work on a virtual machine.
+template <class Ready>
+void waitUntil(Ready ready)
+{
+    for (int round = 0; !ready(); ++round) {
+        if (round < 2000) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        } else if (round < 4000) {
+            std::this_thread::yield();
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    }
+}
+
+// Looks the cells up in the string table on a second thread, in the order
+// they were read, and writes each cell's string index. Batches go round a
+// ring: the reading thread fills them in turn, the lookup thread empties
+// them in the same turn. Without a second thread the reading thread does
+// the lookups itself.
+class CellPipeline {
+public:
+    CellPipeline(SharedStrings &strings, quint32 *cellString) : m_strings(strings), m_cellString(cellString)
+    {
+        try {
+            m_thread = std::thread([this] { lookUpAll(); });
+        } catch (const std::system_error &) {
+            // No thread to be had: look up in this one.
+        }
+    }
+    ~CellPipeline() { cancel(); }
+
+    // The batch to fill first.
+    CellBatch *emptyBatch() { return nextEmpty(); }
+
+    // Passes a filled batch on and returns the next one to fill; null once
+    // the lookups failed.
+    CellBatch *handOver(CellBatch *filled)
+    {
+        if (!m_thread.joinable()) {
+            lookUp(*filled);
+            filled->clear();
+            return filled;
+        }
+        m_slots[m_produced % Ring].state.store(Full, std::memory_order_release);
+        ++m_produced;
+        return nextEmpty();
+    }
+
+    // Waits for the last lookups; rethrows a failure of the lookup thread.
+    void finish()
+    {
+        stop(false);
+        if (m_failed.load(std::memory_order_acquire))
+            std::rethrow_exception(m_failure);
+    }
+
+    void cancel() { stop(true); }
+
+private:
+    enum State { Empty, Full };
+    static constexpr size_t Ring = 4;
+    struct Slot {
+        std::atomic<int> state{Empty};
+        CellBatch batch;
+    };
+
+    CellBatch *nextEmpty()
+    {
+        Slot &slot = m_slots[m_produced % Ring];
+        waitUntil([&] {
+            return slot.state.load(std::memory_order_acquire) == Empty || m_failed.load(std::memory_order_acquire);
+        });
+        if (m_failed.load(std::memory_order_acquire))
+            return nullptr;
+        return &slot.batch;
+    }
+
+    void stop(bool cancelled)
+    {
+        if (cancelled)
+            m_cancelled.store(true, std::memory_order_relaxed);
+        m_end.store(m_produced, std::memory_order_release);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void lookUpAll()
+    {
+        try {
+            for (size_t taken = 0;; ++taken) {
+                Slot &slot = m_slots[taken % Ring];
+                waitUntil([&] {
+                    return slot.state.load(std::memory_order_acquire) == Full
+                           || m_end.load(std::memory_order_acquire) <= taken;
+                });
+                if (slot.state.load(std::memory_order_acquire) != Full || m_cancelled.load(std::memory_order_relaxed))
+                    return;
+                lookUp(slot.batch);
+                slot.batch.clear();
+                slot.state.store(Empty, std::memory_order_release);
+            }
+        } catch (...) {
+            m_failure = std::current_exception();
+            m_failed.store(true, std::memory_order_release);
+        }
+    }
+
+    void lookUp(const CellBatch &b)
+    {
+        // The slots of the cells a few places on start loading early, so
+        // the lookups do not wait for memory one after the other.
+        constexpr size_t Ahead = 16;
+        const size_t n = b.cells();
+        for (size_t i = 0; i < std::min(Ahead, n); ++i)
+            m_strings.prefetch(b.hash(i));
+        for (size_t i = 0; i < n; ++i) {
+            if (i + Ahead < n)
+                m_strings.prefetch(b.hash(i + Ahead));
+            const quint32 same = b.sameAs(i);
+            m_cellString[m_next] = same ? m_cellString[same - 1] : m_strings.indexOf(b.text(i), b.hash(i));
+            ++m_next;
+        }
+    }
+
+    SharedStrings &m_strings;
+    quint32 *m_cellString;
+    std::array<Slot, Ring> m_slots;
+    size_t m_produced = 0;                              // the reading thread's alone
+    size_t m_next = 0;                                  // the lookup thread's alone
+    std::atomic<size_t> m_end{std::numeric_limits<size_t>::max()};   // batches handed over in all
+    std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_failed{false};
+    std::exception_ptr m_failure;                       // set before m_failed
+    std::thread m_thread;
 };
 
 void putGlobalsHead(Buffer &b)
@@ -594,46 +824,41 @@ ExportResult XlsWriter::writeWorkbook(const QString &path, const QString &sheetN
     const size_t cells = size_t(sheetRows) * width;
 
     // First pass: every cell's text goes into the string table; the cells
-    // keep only their string's index until the sheet is written.
+    // keep only their string's index until the sheet is written. This thread
+    // reads the cells (the table is only ever read here) and a second one
+    // looks them up, so reading and looking up run side by side. A text
+    // that comes round again soon is passed on as a repeat of its earlier cell.
     SharedStrings strings(static_cast<qsizetype>(cells));
     const auto cellString = std::make_unique_for_overwrite<quint32[]>(std::max<size_t>(cells, 1));
-
-    // Cells are fetched some way ahead of their lookup: while one is looked
-    // up in the string table, the slots of the next ones are already on their
-    // way from memory, so the lookups do not wait for it one after the other.
-    constexpr size_t Ahead = 16;
-    QString pending[Ahead];
-    quint32 pendingHash[Ahead];
-    int fetchRow = 0, fetchColumn = 0;
-    const auto fetchNext = [&](size_t i) {
-        QString &text = pending[i % Ahead];
-        if (fetchRow == 0)
-            text = table.header.at(fetchColumn);
-        else
-            text = table.cell(fetchRow - 1, fetchColumn);
-        if (text.size() > MaxCellText)
-            text = clipCellText(text);
-        pendingHash[i % Ahead] = SharedStrings::hashOf(text);
-        strings.prefetch(pendingHash[i % Ahead]);
-        if (++fetchColumn == columns) {
-            fetchColumn = 0;
-            ++fetchRow;
+    CellPipeline pipeline(strings, cellString.get());
+    const auto recent = std::make_unique<RecentTexts>();
+    CellBatch *batch = pipeline.emptyBatch();
+    size_t cell = 0;
+    for (int row = 0; row < sheetRows && batch; ++row) {
+        for (int c = 0; c < columns && batch; ++c) {
+            QString text = row == 0 ? table.header.at(c) : table.cell(row - 1, c);
+            if (text.size() > MaxCellText)
+                text = clipCellText(text);
+            if (!batch->fits(text.size()))
+                batch = pipeline.handOver(batch);
+            if (!batch)
+                break;
+            const quint32 hash = SharedStrings::hashOf(text);
+            if (const qint64 same = recent->seen(text, hash, cell); same >= 0)
+                batch->addRepeat(size_t(same), hash);
+            else
+                batch->add(text, hash);
+            ++cell;
         }
-    };
-    for (size_t i = 0; i < std::min(Ahead, cells); ++i)
-        fetchNext(i);
-    for (size_t i = 0, column = 0, row = 0; i < cells; ++i) {
-        cellString[i] = strings.indexOf(pending[i % Ahead], pendingHash[i % Ahead]);
-        if (i + Ahead < cells)
-            fetchNext(i + Ahead);
-        if (++column == width) {
-            column = 0;
-            if (row > 0 && !reportProgress(progress, int(row), table.rowCount))
-                return cancelledResult();
-            ++row;
+        if (row > 0 && !reportProgress(progress, row, table.rowCount)) {
+            pipeline.cancel();
+            return cancelledResult();
         }
     }
-    strings.finish();
+    if (batch)
+        pipeline.handOver(batch);
+    pipeline.finish();   // rethrows what failed in the lookup thread
+    strings.finish(cells);
 
     // Globals substream: everything before the SST, then SST, EXTSST, EOF.
     Buffer globals(2048);
