@@ -110,9 +110,14 @@ QString RowReader::toText(QVariant v, int column) const
     case QMetaType::Int: {
         if (v.isNull())
             return {};
+        // Ids fill long lists: the digits go straight into the string.
+        const qlonglong n = v.typeId() == QMetaType::LongLong ? *static_cast<const qlonglong *>(v.constData())
+                                                               : v.toLongLong();
         char buf[24];
-        const auto r = std::to_chars(buf, buf + sizeof buf, v.toLongLong());
-        return QString::fromLatin1(buf, r.ptr - buf);
+        const auto r = std::to_chars(buf, buf + sizeof buf, n);
+        QString digits(r.ptr - buf, Qt::Uninitialized);
+        std::copy(buf, r.ptr, digits.data());
+        return digits;
     }
     default:
         if (v.isNull())
