@@ -4,6 +4,8 @@
 #include "foundation/xlswriter.h"
 #include "foundation/xlsxwriter.h"
 
+#include <QLocale>
+
 namespace ravlo {
 
 namespace {
@@ -75,6 +77,19 @@ ExportResult TableWriter::failedResult(const QString &error)
     ExportResult result;
     result.error = error;
     return result;
+}
+
+QString TableWriter::sizeRefusal(const TableSource &table, int maxRows, int maxColumns, const QString &workbook,
+                                 const QString &advice)
+{
+    const QLocale locale;
+    if (table.rowCount > maxRows)
+        return QStringLiteral("The list has %1 rows, but %2 holds at most %3 rows below the header.%4")
+            .arg(locale.toString(table.rowCount), workbook, locale.toString(maxRows), advice);
+    if (table.columnCount() > maxColumns)
+        return QStringLiteral("The list has %1 columns, but %2 holds at most %3 columns.%4")
+            .arg(locale.toString(table.columnCount()), workbook, locale.toString(maxColumns), advice);
+    return {};
 }
 
 } // namespace ravlo

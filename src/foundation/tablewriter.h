@@ -60,6 +60,10 @@ protected:
     // last one on to progress. False means the user cancelled.
     static bool reportProgress(const ExportProgress &progress, int rowsDone, int rowCount);
     static ExportResult cancelledResult();
+    // The refusal of a table with more than maxRows data rows or maxColumns
+    // columns, naming the workbook kind and ending with the advice; else empty.
+    static QString sizeRefusal(const TableSource &table, int maxRows, int maxColumns, const QString &workbook,
+                               const QString &advice = {});
     static ExportResult failedResult(const QString &error);
 };
 

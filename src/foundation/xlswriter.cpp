@@ -789,16 +789,8 @@ private:
 
 QString XlsWriter::checkLimits(const TableSource &table) const
 {
-    const QLocale locale;
-    if (table.rowCount > MaxDataRows)
-        return QStringLiteral("The list has %1 rows, but an Excel 97-2003 workbook (.xls) holds at "
-                              "most %2 rows below the header. Choose Excel Workbook (.xlsx) instead.")
-            .arg(locale.toString(table.rowCount), locale.toString(MaxDataRows));
-    if (table.columnCount() > MaxColumns)
-        return QStringLiteral("The list has %1 columns, but an Excel 97-2003 workbook (.xls) holds at "
-                              "most %2 columns. Choose Excel Workbook (.xlsx) instead.")
-            .arg(locale.toString(table.columnCount()), locale.toString(MaxColumns));
-    return {};
+    return sizeRefusal(table, MaxDataRows, MaxColumns, QStringLiteral("an Excel 97-2003 workbook (.xls)"),
+                       QStringLiteral(" Choose Excel Workbook (.xlsx) instead."));
 }
 
 ExportResult XlsWriter::write(const QString &path, const QString &sheetName,

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QStringEncoder>
 
@@ -44,16 +43,7 @@ QString protectEscapes(const QString &text)
 
 QString XlsxTableWriter::checkLimits(const TableSource &table) const
 {
-    const QLocale locale;
-    if (table.rowCount > MaxDataRows)
-        return QStringLiteral("The list has %1 rows, but an Excel workbook (.xlsx) holds at most "
-                              "%2 rows below the header.")
-            .arg(locale.toString(table.rowCount), locale.toString(MaxDataRows));
-    if (table.columnCount() > MaxColumns)
-        return QStringLiteral("The list has %1 columns, but an Excel workbook (.xlsx) holds at most "
-                              "%2 columns.")
-            .arg(locale.toString(table.columnCount()), locale.toString(MaxColumns));
-    return {};
+    return sizeRefusal(table, MaxDataRows, MaxColumns, QStringLiteral("an Excel workbook (.xlsx)"));
 }
 
 ExportResult XlsxTableWriter::write(const QString &path, const QString &sheetName,
