@@ -6,13 +6,13 @@
 
 namespace ravlo {
 
-// A failed statement or operation: the server's native error code where there is
-// one, and its description. Thrown by the database layer; windows turn it into a
-// message with their own labels (see failure styles below).
-class DbError : public std::exception {
+// A failure the user is told about: a number (the server's native error code
+// where there is one) and a description. Windows turn it into a message with
+// their own labels (see the failure styles below).
+class Failure : public std::exception {
 public:
-    DbError() = default;
-    DbError(QString number, QString description)
+    Failure() = default;
+    Failure(QString number, QString description)
         : m_number(std::move(number)), m_description(std::move(description)),
           m_what(m_description.toUtf8()) {}
 
@@ -26,6 +26,32 @@ private:
     QByteArray m_what;
 };
 
+// A failed statement, connection or transaction.
+class DbError : public Failure {
+public:
+    using Failure::Failure;
+};
+
+// The connection was lost while COMMIT was on its way: the transaction may or
+// may not have been applied. Only a look-up of the operation's own id on a new
+// connection tells which.
+class CommitUnknownError : public DbError {
+public:
+    using DbError::DbError;
+};
+
+// Input that cannot be used as it stands (a typed amount, an operator's value).
+class InputError : public Failure {
+public:
+    explicit InputError(QString description) : Failure(QStringLiteral("0"), std::move(description)) {}
+};
+
+// A file that could not be read or written.
+class FileError : public Failure {
+public:
+    explicit FileError(QString description) : Failure(QStringLiteral("0"), std::move(description)) {}
+};
+
 // The label pairs of the error message "first + number + line break + second + description".
 struct ErrorLabels {
     QString first;
@@ -36,14 +62,14 @@ struct ErrorLabels {
     static ErrorLabels brief() { return {QStringLiteral("Error:"), QStringLiteral("Description:")}; }
     static ErrorLabels err() { return {QStringLiteral("Err.Number:"), QStringLiteral("Err.Description:")}; }
 
-    QString format(const DbError &e) const
+    QString format(const Failure &e) const
     {
         return first + e.number() + QLatin1Char('\n') + second + e.description();
     }
 };
 
 // Shows the error with the exclamation icon (through the prompter).
-void showError(const ErrorLabels &labels, const QString &title, const DbError &error);
+void showError(const ErrorLabels &labels, const QString &title, const Failure &error);
 
 // Failure style "report and end": runs f; on failure shows the message and returns false.
 template <class F>
@@ -52,10 +78,10 @@ bool reportErrors(const ErrorLabels &labels, const QString &title, F &&f)
     try {
         f();
         return true;
-    } catch (const DbError &e) {
+    } catch (const Failure &e) {
         showError(labels, title, e);
     } catch (const std::exception &e) {
-        showError(labels, title, DbError(QStringLiteral("0"), QString::fromUtf8(e.what())));
+        showError(labels, title, Failure(QStringLiteral("0"), QString::fromUtf8(e.what())));
     }
     return false;
 }

@@ -102,7 +102,7 @@ Answer say(const QString &title, const QString &text, Icon icon, Buttons buttons
     return Prompter::get().message(title.isEmpty() ? QStringLiteral("RAVLO") : title, text, icon, buttons);
 }
 
-void showError(const ErrorLabels &labels, const QString &title, const DbError &error)
+void showError(const ErrorLabels &labels, const QString &title, const Failure &error)
 {
     say(title, labels.format(error), Icon::Exclamation);
 }
