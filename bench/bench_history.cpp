@@ -192,7 +192,7 @@ int main(int argc, char *argv[])
             DbError e;
             if (!Db::tryOpen(m, &e))
                 throw e;
-            Db::createSchema();
+            Db::migrate();
             run("mariadb", rows);
         }
     } catch (const DbError &e) {

@@ -1,14 +1,20 @@
 #include "foundation/db.h"
 #include "foundation/prompter.h"
+#include "foundation/privatefiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QDateTime>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlDriver>
 #include <QThread>
+#include <cstring>
+#include <sqlite3.h>
 
 namespace ravlo {
 
@@ -33,28 +39,70 @@ void bindAll(QSqlQuery &q, const QVariantList &values)
         q.bindValue(i, values.at(i));
 }
 
-bool g_inTransaction = false;
+// The transaction guard's state. Doomed: the server rolled the transaction
+// back (or may have); every statement until the guard ends fails with this error.
+enum class Tx { None, Open, Doomed };
+Tx g_tx = Tx::None;
+DbError g_doom;
 // The server dropped the connection: it is opened again before the next
 // statement, never in the middle of a transaction and never by repeating the
 // statement that failed (it may have been carried out).
 bool g_lost = false;
 
-bool connectionLost(const DbError &e)
+// MariaDB errors that undo only the failed statement and leave the transaction
+// as it was; after any other error nothing more runs in the transaction.
+bool statementOnlyMySql(const QString &code)
 {
-    return e.number() == QLatin1String("2006") || e.number() == QLatin1String("2013");
+    static const QStringList codes{
+        QStringLiteral("1062"), QStringLiteral("1048"), QStringLiteral("1406"), QStringLiteral("1264"),
+        QStringLiteral("1366"), QStringLiteral("1292"), QStringLiteral("1265"), QStringLiteral("1452"),
+        QStringLiteral("1451"), QStringLiteral("1216"), QStringLiteral("1217"), QStringLiteral("3819"),
+        QStringLiteral("4025")};
+    return codes.contains(code);
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(h.constData());
+}
+
+// Did this failure end the open transaction on the server's side?
+bool endsTransaction(const DbError &e)
+{
+    const Dialect d = Db::dialect();
+    if (d.kind == Dialect::MySql)
+        return !statementOnlyMySql(e.number());
+    // SQLite says itself whether it rolled the transaction back.
+    sqlite3 *h = sqliteHandle(Db::connection());
+    return d.isRetryable(e.number()) || !h || sqlite3_get_autocommit(h) != 0;
 }
 
 [[noreturn]] void fail(const QSqlError &error)
 {
     DbError e = toError(error);
-    if (connectionLost(e))
+    if (Db::dialect().isConnectionLost(e.number()))
         g_lost = true;
+    if (g_tx == Tx::Open && endsTransaction(e)) {
+        g_tx = Tx::Doomed;
+        g_doom = e;
+    }
     throw e;
+}
+
+void refuseIfDoomed()
+{
+    if (g_tx == Tx::Doomed)
+        throw DbError(g_doom.number(),
+                      QStringLiteral("The transaction was rolled back after an earlier failure; nothing more "
+                                     "runs in it. (%1)").arg(g_doom.description()));
 }
 
 void reopenIfLost()
 {
-    if (!g_lost || g_inTransaction)
+    if (!g_lost || g_tx != Tx::None)
         return;
     Db::close();
     g_lost = true;   // until it opens again
@@ -66,6 +114,7 @@ void reopenIfLost()
 
 QSqlQuery run(const QString &sql, const QVariantList &values)
 {
+    refuseIfDoomed();
     reopenIfLost();
     if (!Db::isOpen())
         throw DbError(QStringLiteral("3704"), QStringLiteral("Operation is not allowed when the object is closed."));
@@ -77,6 +126,88 @@ QSqlQuery run(const QString &sql, const QVariantList &values)
     if (!q.exec())
         fail(q.lastError());
     return q;
+}
+
+// Transaction control and session statements go as plain text: not every
+// server prepares them.
+QSqlQuery runPlain(const QString &sql)
+{
+    if (!Db::isOpen())
+        throw DbError(QStringLiteral("3704"), QStringLiteral("Operation is not allowed when the object is closed."));
+    QSqlQuery q(Db::connection());
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        fail(q.lastError());
+    return q;
+}
+
+// Exact order of decimal texts for SQLite's "AMOUNT" collation: sign, then the
+// integer digits, then the fraction; leading and trailing zeros do not count.
+// Texts that are not plain decimals sort after every number, by their bytes.
+struct DecimalText {
+    bool negative = false;
+    const char *intBegin = nullptr, *intEnd = nullptr, *fracBegin = nullptr, *fracEnd = nullptr;
+};
+
+bool readDecimal(const char *p, int n, DecimalText &d)
+{
+    const char *end = p + n;
+    while (p < end && *p == ' ')
+        ++p;
+    while (end > p && end[-1] == ' ')
+        --end;
+    if (p < end && (*p == '-' || *p == '+'))
+        d.negative = *p++ == '-';
+    d.intBegin = p;
+    while (p < end && *p >= '0' && *p <= '9')
+        ++p;
+    d.intEnd = p;
+    d.fracBegin = d.fracEnd = p;
+    if (p < end && *p == '.') {
+        d.fracBegin = ++p;
+        while (p < end && *p >= '0' && *p <= '9')
+            ++p;
+        d.fracEnd = p;
+    }
+    if (p != end || (d.intBegin == d.intEnd && d.fracBegin == d.fracEnd))
+        return false;
+    while (d.intBegin < d.intEnd && *d.intBegin == '0')
+        ++d.intBegin;
+    while (d.fracEnd > d.fracBegin && d.fracEnd[-1] == '0')
+        --d.fracEnd;
+    if (d.intBegin == d.intEnd && d.fracBegin == d.fracEnd)
+        d.negative = false;   // -0 is 0
+    return true;
+}
+
+int compareMagnitude(const DecimalText &a, const DecimalText &b)
+{
+    const auto ia = a.intEnd - a.intBegin, ib = b.intEnd - b.intBegin;
+    if (ia != ib)
+        return ia < ib ? -1 : 1;
+    if (int c = std::memcmp(a.intBegin, b.intBegin, size_t(ia)); c != 0)
+        return c < 0 ? -1 : 1;
+    const auto fa = a.fracEnd - a.fracBegin, fb = b.fracEnd - b.fracBegin;
+    if (int c = std::memcmp(a.fracBegin, b.fracBegin, size_t(qMin(fa, fb))); c != 0)
+        return c < 0 ? -1 : 1;
+    return fa == fb ? 0 : (fa < fb ? -1 : 1);
+}
+
+int compareAmountTexts(void *, int na, const void *pa, int nb, const void *pb)
+{
+    DecimalText a, b;
+    const bool numA = readDecimal(static_cast<const char *>(pa), na, a);
+    const bool numB = readDecimal(static_cast<const char *>(pb), nb, b);
+    if (numA != numB)
+        return numA ? -1 : 1;
+    if (!numA) {
+        const int c = std::memcmp(pa, pb, size_t(qMin(na, nb)));
+        return c != 0 ? c : na - nb;
+    }
+    if (a.negative != b.negative)
+        return a.negative ? -1 : 1;
+    const int c = compareMagnitude(a, b);
+    return a.negative ? -c : c;
 }
 
 bool isIdentifier(const QString &name)
@@ -131,8 +262,48 @@ QString Dialect::beginStatement() const
 {
     // A deferred BEGIN on SQLite fails at once with SQLITE_BUSY_SNAPSHOT when it
     // upgrades to a writer; IMMEDIATE waits for the other writer instead.
-    return kind == MySql ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
+    return kind == MySql ? QStringLiteral("START TRANSACTION") : QStringLiteral("BEGIN IMMEDIATE");
 }
+
+bool Dialect::isDuplicateKey(const QString &code) const
+{
+    // SQLite: SQLITE_CONSTRAINT_UNIQUE and SQLITE_CONSTRAINT_PRIMARYKEY.
+    return kind == MySql ? code == QLatin1String("1062")
+                         : (code == QLatin1String("2067") || code == QLatin1String("1555"));
+}
+
+bool Dialect::isConnectionLost(const QString &code) const
+{
+    // 4031: the server ended an idle connection.
+    return kind == MySql
+        && (code == QLatin1String("2006") || code == QLatin1String("2013") || code == QLatin1String("4031"));
+}
+
+QString Dialect::compareAmount(const QString &column, const QString &op) const
+{
+    static const QStringList ops{QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
+                                 QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">=")};
+    if (!ops.contains(op))
+        throw DbError(QStringLiteral("-1"), QStringLiteral("Invalid comparison."));
+    return kind == MySql ? quoteIdentifier(column) + QLatin1Char(' ') + op + QStringLiteral(" CAST(? AS DECIMAL(20,8))")
+                         : orderAmount(column) + QLatin1Char(' ') + op + QStringLiteral(" ?");
+}
+
+QString Dialect::orderAmount(const QString &column) const
+{
+    return kind == MySql ? quoteIdentifier(column) : quoteIdentifier(column) + QStringLiteral(" COLLATE AMOUNT");
+}
+
+QString Dialect::migrationResource(int step) const
+{
+    static const char *names[] = {"001_base", "002_unique_usernames"};
+    if (step < 1 || step > latestSchemaVersion())
+        return {};
+    return QStringLiteral(":/schema/%1/%2.sql")
+        .arg(kind == MySql ? QStringLiteral("mysql") : QStringLiteral("sqlite"), QLatin1String(names[step - 1]));
+}
+
+int Dialect::latestSchemaVersion() { return 2; }
 
 bool Dialect::isRetryable(const QString &code) const
 {
@@ -140,11 +311,6 @@ bool Dialect::isRetryable(const QString &code) const
     static const QStringList sqlite{QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("261"),
                                     QStringLiteral("517")};
     return (kind == MySql ? mysql : sqlite).contains(code);
-}
-
-QString Dialect::schemaResource() const
-{
-    return kind == MySql ? QStringLiteral(":/schema/mysql.sql") : QStringLiteral(":/schema/sqlite.sql");
 }
 
 // ---- Db ----------------------------------------------------------------------
@@ -189,8 +355,11 @@ bool Db::tryOpen(const DbSettings &s, DbError *error)
         db.setPort(s.port);
         db.setDatabaseName(s.name);
         // No MYSQL_OPT_RECONNECT: a silently replaced session would run a retried
-        // write outside its transaction.
-        QStringList options{QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5")};
+        // write outside its transaction. Read and write timeouts: a frozen server
+        // gives error 2013 instead of a window that hangs.
+        QStringList options{QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(s.connectTimeout),
+                            QStringLiteral("MYSQL_OPT_READ_TIMEOUT=%1").arg(s.readTimeout),
+                            QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=%1").arg(s.writeTimeout)};
         if (!s.sslCa.isEmpty())
             options << QStringLiteral("SSL_CA=") + s.sslCa;
         if (!s.sslCert.isEmpty())
@@ -214,19 +383,30 @@ bool Db::tryOpen(const DbSettings &s, DbError *error)
     }
     db = QSqlDatabase();   // no handle may outlive a close() below
     try {
-        QSqlQuery q(connection());
         if (mysql) {
-            q.exec(QStringLiteral("SET NAMES utf8mb4"));
-            // A frozen client must not hold row locks for long.
-            q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 5"));
-            q.exec(QStringLiteral("SET SESSION idle_write_transaction_timeout = 60"));
+            // A frozen client must not hold row locks for long. MySQL has no idle
+            // transaction timeout: its idle-connection timeout ends the same hold.
+            const QString idle = QString::number(qMax(60, s.readTimeout));
+            applySession({{QStringLiteral("SET NAMES utf8mb4"), {}},
+                          {QStringLiteral("SET SESSION innodb_lock_wait_timeout = 5"), {}},
+                          {QStringLiteral("SET SESSION idle_write_transaction_timeout = ") + idle,
+                           QStringLiteral("SET SESSION wait_timeout = ") + idle}});
         } else {
-            q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-            q.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+            sqlite3 *h = sqliteHandle(connection());
+            if (!h || sqlite3_create_collation_v2(h, "AMOUNT", SQLITE_UTF8, nullptr, compareAmountTexts, nullptr)
+                    != SQLITE_OK)
+                throw DbError(QStringLiteral("-1"), QStringLiteral("The amount collation could not be registered."));
+            auto pragma = [](const QString &sql, const QString &expected) {
+                QSqlQuery q = runPlain(sql);
+                const QString got = q.next() ? q.value(0).toString() : QString();
+                if (got.compare(expected, Qt::CaseInsensitive) != 0)
+                    throw DbError(QStringLiteral("-1"), QStringLiteral("\"%1\" gave \"%2\" instead of \"%3\".")
+                                                            .arg(sql, got, expected));
+            };
+            pragma(QStringLiteral("PRAGMA journal_mode = WAL"), QStringLiteral("wal"));
+            pragma(QStringLiteral("PRAGMA busy_timeout = %1").arg(s.busyTimeoutMs), QString::number(s.busyTimeoutMs));
+            migrate();
         }
-        q.finish();
-        if (!mysql)
-            createSchema();
     } catch (const DbError &e) {
         if (error)
             *error = e;
@@ -236,14 +416,38 @@ bool Db::tryOpen(const DbSettings &s, DbError *error)
     return true;
 }
 
+void Db::applySession(const QList<SessionSetting> &settings)
+{
+    for (const SessionSetting &setting : settings) {
+        try {
+            runPlain(setting.statement);
+        } catch (const DbError &e) {
+            // 1193: the server has no such variable; use its equivalent.
+            if (setting.fallback.isEmpty() || e.number() != QLatin1String("1193"))
+                throw;
+            runPlain(setting.fallback);
+        }
+    }
+}
+
 bool Db::OpenConnection()
 {
     if (isOpen())
         return true;
     for (;;) {
         DbError error;
-        if (tryOpen(Settings::current().db, &error))
-            return true;
+        if (tryOpen(Settings::current().db, &error)) {
+            // The program does not change a server's schema (it may lack the
+            // rights); the administrator brings it up to date.
+            const int version = schemaVersion();
+            if (version >= Dialect::latestSchemaVersion())
+                return true;
+            close();
+            error = DbError(QStringLiteral("-1"),
+                            QStringLiteral("The database has schema version %1; this program needs version %2. "
+                                           "Run ravloctl init-db to bring it up to date.")
+                                .arg(version).arg(Dialect::latestSchemaVersion()));
+        }
         const Answer a = Prompter::get().message(
             QStringLiteral("COnnection Failure"),
             ErrorLabels::standard().format(error), Icon::Exclamation, Buttons::RetryCancel);
@@ -296,62 +500,144 @@ qint64 Db::GetNextID(const QString &table)
     return highest + 1;
 }
 
-void Db::createSchema()
+namespace {
+
+int readSchemaVersion()
 {
-    QFile f(dialect().schemaResource());
-    if (!f.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("-1"), QStringLiteral("The schema file is missing from the program."));
-    for (const QString &stmt : splitStatements(QString::fromUtf8(f.readAll())))
-        ExecuteCommand(stmt);
+    const ResultSet rs = Db::query(QStringLiteral("SELECT MAX(version) AS v FROM schema_version"));
+    return rs.rowCount() == 0 || rs.isNull(QStringLiteral("v")) ? 0 : rs.text(QStringLiteral("v")).toInt();
 }
+
+void runSchemaFile(const QString &resource)
+{
+    QFile f(resource);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("-1"), QStringLiteral("The schema step %1 is missing from the program.").arg(resource));
+    for (const QString &stmt : splitStatements(QString::fromUtf8(f.readAll())))
+        Db::ExecuteCommand(stmt);
+}
+
+// Checks that must hold before a step can run; a failure says what to fix.
+void checkBeforeStep(int step)
+{
+    if (step != 2)
+        return;
+    const Dialect d = Db::dialect();
+    // The names that the unique key would refuse, compared as the key compares them.
+    const QString group = d.kind == Dialect::MySql ? QStringLiteral("username")
+                                                   : QStringLiteral("username COLLATE NOCASE");
+    const ResultSet rs = Db::query(QStringLiteral("SELECT MIN(username) AS name, COUNT(*) AS n FROM users "
+                                                  "GROUP BY %1 HAVING COUNT(*) > 1 ORDER BY MIN(username)")
+                                       .arg(group));
+    if (rs.rowCount() == 0)
+        return;
+    QStringList names;
+    for (int r = 0; r < rs.rowCount(); ++r)
+        names << QStringLiteral("\"%1\" (%2 accounts)").arg(rs.text(r, 0), rs.text(r, 1));
+    throw DbError(QStringLiteral("1062"),
+                  QStringLiteral("User names must be unique, but these are used by more than one account "
+                                 "(letter case aside): %1. Rename or remove the extra accounts, then run "
+                                 "ravloctl init-db again.").arg(names.join(QStringLiteral(", "))));
+}
+
+} // namespace
+
+int Db::schemaVersion()
+{
+    try {
+        return readSchemaVersion();
+    } catch (const DbError &) {
+        return 0;   // no version table yet
+    }
+}
+
+void Db::migrate()
+{
+    const Dialect d = dialect();
+    const int latest = Dialect::latestSchemaVersion();
+    ExecuteCommand(d.kind == Dialect::MySql
+                       ? QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INT NOT NULL PRIMARY KEY, "
+                                        "applied_at VARCHAR(40) NULL) ENGINE=InnoDB")
+                       : QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL PRIMARY KEY, "
+                                        "applied_at TEXT NULL)"));
+    // MariaDB cannot undo DDL: one migrating client at a time, each step recorded
+    // right after it ran. SQLite runs each step in one transaction.
+    bool locked = false;
+    if (d.kind == Dialect::MySql) {
+        const ResultSet lock = query(QStringLiteral("SELECT GET_LOCK('ravlo.schema', 60) AS ok"));
+        if (lock.text(QStringLiteral("ok")) != QLatin1String("1"))
+            throw DbError(QStringLiteral("-1"), QStringLiteral("Another program is changing the schema; try again later."));
+        locked = true;
+    }
+    auto unlock = qScopeGuard([&] {
+        if (locked)
+            ignoreErrors([] { query(QStringLiteral("SELECT RELEASE_LOCK('ravlo.schema')")); });
+    });
+    const int current = readSchemaVersion();
+    if (current > latest)
+        throw DbError(QStringLiteral("-1"),
+                      QStringLiteral("The database has schema version %1, made by a newer RAVLO; this program knows "
+                                     "versions up to %2.").arg(current).arg(latest));
+    for (int step = current + 1; step <= latest; ++step) {
+        auto apply = [&] {
+            checkBeforeStep(step);
+            runSchemaFile(d.migrationResource(step));
+            ExecuteCommand(QStringLiteral("INSERT INTO schema_version (version, applied_at) VALUES (?, ?)"),
+                           {step, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
+        };
+        if (d.kind == Dialect::Sqlite)
+            transaction(apply);
+        else
+            apply();
+    }
+}
+
+bool Db::inTransaction() { return g_tx != Tx::None; }
 
 void Db::transaction(const std::function<void()> &f, int attempts)
 {
+    if (g_tx != Tx::None)
+        throw DbError(QStringLiteral("-1"), QStringLiteral("A transaction is already open; transactions do not nest."));
     const Dialect d = dialect();
     for (int attempt = 1;; ++attempt) {
         reopenIfLost();
-        QSqlDatabase db = connection();
         bool begun = false;
-        struct Flag {
-            Flag() { g_inTransaction = true; }
-            ~Flag() { g_inTransaction = false; }
-        } inTransaction;
+        auto end = qScopeGuard([] { g_tx = Tx::None; });
         try {
-            if (d.kind == Dialect::MySql) {
-                if (!db.transaction())
-                    fail(db.lastError());
-            } else {
-                ExecuteCommand(d.beginStatement());
-            }
+            runPlain(d.beginStatement());
             begun = true;
+            g_tx = Tx::Open;
             f();
-            if (d.kind == Dialect::MySql) {
-                if (!db.commit())
-                    fail(db.lastError());
-            } else {
-                ExecuteCommand(QStringLiteral("COMMIT"));
+            refuseIfDoomed();
+            try {
+                runPlain(QStringLiteral("COMMIT"));
+            } catch (const DbError &e) {
+                if (d.isConnectionLost(e.number()))
+                    throw CommitUnknownError(e.number(),
+                                             QStringLiteral("The connection was lost while the changes were being "
+                                                            "saved; they may or may not have been saved. (%1)")
+                                                 .arg(e.description()));
+                throw;
             }
             return;
+        } catch (const CommitUnknownError &) {
+            throw;
         } catch (const DbError &e) {
-            if (begun) {
+            if (begun && !g_lost) {
                 // A lock wait timeout undoes only the statement: roll back the rest.
-                if (d.kind == Dialect::MySql)
-                    db.rollback();
-                else
-                    ignoreErrors([] { ExecuteCommand(QStringLiteral("ROLLBACK")); });
+                g_tx = Tx::Open;
+                ignoreErrors([] { runPlain(QStringLiteral("ROLLBACK")); });
             }
             if (attempt >= attempts || !d.isRetryable(e.number()))
                 throw;
-            QThread::msleep(20 * attempt + QRandomGenerator::global()->bounded(30));
         } catch (...) {
-            if (begun) {
-                if (d.kind == Dialect::MySql)
-                    db.rollback();
-                else
-                    ignoreErrors([] { ExecuteCommand(QStringLiteral("ROLLBACK")); });
+            if (begun && !g_lost) {
+                g_tx = Tx::Open;
+                ignoreErrors([] { runPlain(QStringLiteral("ROLLBACK")); });
             }
             throw;
         }
+        QThread::msleep(20 * attempt + QRandomGenerator::global()->bounded(30));
     }
 }
 

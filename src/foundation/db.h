@@ -19,9 +19,23 @@ struct Dialect {
     Kind kind = Sqlite;
 
     QString quoteIdentifier(const QString &name) const;   // name must already be a known column
-    QString beginStatement() const;                       // "BEGIN" or "BEGIN IMMEDIATE"
+    QString beginStatement() const;                       // "START TRANSACTION" or "BEGIN IMMEDIATE"
     bool isRetryable(const QString &nativeCode) const;    // deadlock, lock timeout, busy
-    QString schemaResource() const;
+    bool isDuplicateKey(const QString &nativeCode) const;
+    bool isConnectionLost(const QString &nativeCode) const;
+
+    // Amounts compare exactly in SQL only through these. MariaDB compares a
+    // DECIMAL with a text parameter as doubles, so the parameter is cast;
+    // SQLite keeps amounts as text, so the column is compared with the exact
+    // decimal collation "AMOUNT" every connection registers.
+    // compareAmount("balance", ">=") -> "balance >= <one bound amount>"
+    QString compareAmount(const QString &column, const QString &op) const;
+    // An amount as the argument of MAX, MIN or ORDER BY.
+    QString orderAmount(const QString &column) const;
+
+    // Numbered schema steps, 1 = the first schema.
+    QString migrationResource(int step) const;
+    static int latestSchemaVersion();
 };
 
 // The one shared connection. Every value goes into a statement as a bound
@@ -51,13 +65,33 @@ public:
     // The highest id of the table plus one, 1 for an empty table.
     static qint64 GetNextID(const QString &table);
 
-    // Runs the schema file of the current dialect (idempotent).
-    static void createSchema();
+    // Brings the schema up to the latest version, one numbered step at a time;
+    // a database that is up to date is left alone. Refuses a database made by a
+    // newer program.
+    static void migrate();
+    // The version the database is at (0: no schema yet).
+    static int schemaVersion();
 
     // Runs f inside one transaction (BEGIN IMMEDIATE on SQLite), committing at the
     // end; rolls back on any failure. Deadlocks, lock timeouts and busy errors
     // rerun f from the start, at most `attempts` times.
+    // - Transactions do not nest: a call inside f throws at once.
+    // - Once the server has rolled the transaction back (deadlock, lost
+    //   connection, ...), every further statement in f throws, even when f
+    //   caught the first error; nothing runs in autocommit.
+    // - A connection lost during COMMIT throws CommitUnknownError.
     static void transaction(const std::function<void()> &f, int attempts = 4);
+    static bool inTransaction();
+
+    // A session setting run after connecting, and for servers that lack it the
+    // equivalent that exists there (empty: none).
+    struct SessionSetting {
+        QString statement;
+        QString fallback;
+    };
+    // Runs each setting on the open connection; one that fails (and whose
+    // fallback fails too) throws its error.
+    static void applySession(const QList<SessionSetting> &settings);
 };
 
 // "abc" -> "abc%" with %, _ and the escape character escaped; use with likeClause().

@@ -13,6 +13,12 @@ struct DbSettings {
     QString user;
     QString password;
     QString sslCa, sslCert, sslKey;
+    // Seconds; a frozen or silent server gives an error after these, never a hang.
+    int connectTimeout = 5;
+    int readTimeout = 30;
+    int writeTimeout = 30;
+    // SQLite: how long a writer waits for another before giving up (ms).
+    int busyTimeoutMs = 5000;
 
     bool isMysql() const { return driver == QLatin1String("mysql"); }
 };
@@ -38,10 +44,15 @@ struct Settings {
 
     static QString configFile();
     // Reads the file (and environment overrides); warns on stderr when a file that
-    // holds a password can be read by group or others.
+    // holds a password can be read by group or others. Throws FileError for a
+    // named file that is missing or unreadable, a line that is not [section],
+    // key=value, a comment or blank, an unknown section or key, a key given twice,
+    // an unknown driver or a port that is not a number. Values are literal: no
+    // quoting, no escapes, no lists; only the blanks around a value are dropped.
     static Settings load();
 
-    // The settings in force for this process; loaded on first use.
+    // The settings in force for this process; loaded on first use (and so may throw
+    // what load() throws).
     static Settings &current();
     static void setCurrent(const Settings &s);
 };

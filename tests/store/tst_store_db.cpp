@@ -121,7 +121,7 @@ void StoreTest::amountsStayExact()
                                                {"0", "0"}};
     for (const auto &[written, read] : cases) {
         const qint64 id = Db::insert(QStringLiteral("INSERT INTO users (username, balance) VALUES (?, ?)"),
-                                     {QStringLiteral("u"), written});
+                                     {QStringLiteral("u") + written, written});
         const ResultSet rs = Db::query(QStringLiteral("SELECT balance FROM user_details WHERE id = ?"), {id});
         QCOMPARE(rs.text(QStringLiteral("balance")), read);
     }
@@ -259,7 +259,6 @@ void StoreTest::openConnectionCancelGivesUp()
 void StoreTest::openWhenOpenIsANoOp()
 {
     QVERIFY(Db::isOpen());
-    const QString before = Db::connection().connectionName();
     useSettings(broken());   // would fail if it reopened
     ScriptedPrompter prompter;
     QVERIFY(Db::OpenConnection());

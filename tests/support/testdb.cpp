@@ -72,7 +72,8 @@ void TestDb::openFresh()
         Db::ExecuteCommand(QStringLiteral("DROP VIEW IF EXISTS user_details"));
         for (const char *t : kTables)
             Db::ExecuteCommand(QStringLiteral("DROP TABLE IF EXISTS ") + QString::fromLatin1(t));
-        Db::createSchema();
+        Db::ExecuteCommand(QStringLiteral("DROP TABLE IF EXISTS schema_version"));
+        Db::migrate();
     }
 }
 

@@ -1,4 +1,4 @@
--- RAVLO schema for the embedded SQLite database. Idempotent.
+-- RAVLO schema step 1 for the embedded SQLite database: the first schema. Idempotent.
 -- Amounts are kept as exact decimal text (SQLite has no decimal type; NUMERIC
 -- would round them through binary doubles); compute with them in the program,
 -- or CAST in SQL. Their type NUMERIC_TEXT gives them SQLite's TEXT affinity

@@ -1,4 +1,4 @@
--- RAVLO schema for MariaDB / MySQL. Idempotent: ravloctl init-db runs it on every start.
+-- RAVLO schema step 1 for MariaDB / MySQL: the first schema. Idempotent, so a database made before schema versions existed passes through it unchanged.
 -- Money and counts are exact decimals; dates are text because the program writes
 -- both "M/d/yyyy" and the general date-and-time form.
 
