@@ -370,7 +370,7 @@ bool Db::tryOpen(const DbSettings &s, DbError *error)
         ok = db.open(s.user, s.password);
     } else {
         const QFileInfo fi(s.path);
-        QDir().mkpath(fi.absolutePath());
+        preparePrivateFile(fi.absoluteFilePath());   // 0600 in 0700 folders: a wallet is private
         db.setDatabaseName(s.path);
         ok = db.open();
     }
@@ -551,15 +551,18 @@ int Db::schemaVersion()
     }
 }
 
-void Db::migrate()
+void Db::migrate(int upTo)
 {
     const Dialect d = dialect();
     const int latest = Dialect::latestSchemaVersion();
+    const int target = upTo > 0 ? qMin(upTo, latest) : latest;
     ExecuteCommand(d.kind == Dialect::MySql
                        ? QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INT NOT NULL PRIMARY KEY, "
                                         "applied_at VARCHAR(40) NULL) ENGINE=InnoDB")
                        : QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL PRIMARY KEY, "
                                         "applied_at TEXT NULL)"));
+    if (const int v = readSchemaVersion(); v >= target && v <= latest)
+        return;   // the usual case: nothing to do, no lock taken
     // MariaDB cannot undo DDL: one migrating client at a time, each step recorded
     // right after it ran. SQLite runs each step in one transaction.
     bool locked = false;
@@ -573,22 +576,31 @@ void Db::migrate()
         if (locked)
             ignoreErrors([] { query(QStringLiteral("SELECT RELEASE_LOCK('ravlo.schema')")); });
     });
-    const int current = readSchemaVersion();
-    if (current > latest)
-        throw DbError(QStringLiteral("-1"),
-                      QStringLiteral("The database has schema version %1, made by a newer RAVLO; this program knows "
-                                     "versions up to %2.").arg(current).arg(latest));
-    for (int step = current + 1; step <= latest; ++step) {
-        auto apply = [&] {
-            checkBeforeStep(step);
-            runSchemaFile(d.migrationResource(step));
+    // Each step reads the version again inside its own lock, so clients that
+    // start together run every step once.
+    for (;;) {
+        bool done = false;
+        auto step = [&] {
+            const int current = readSchemaVersion();
+            if (current > latest)
+                throw DbError(QStringLiteral("-1"),
+                              QStringLiteral("The database has schema version %1, made by a newer RAVLO; this "
+                                             "program knows versions up to %2.").arg(current).arg(latest));
+            if (current >= target) {
+                done = true;
+                return;
+            }
+            checkBeforeStep(current + 1);
+            runSchemaFile(d.migrationResource(current + 1));
             ExecuteCommand(QStringLiteral("INSERT INTO schema_version (version, applied_at) VALUES (?, ?)"),
-                           {step, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
+                           {current + 1, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
         };
         if (d.kind == Dialect::Sqlite)
-            transaction(apply);
+            transaction(step);
         else
-            apply();
+            step();
+        if (done)
+            return;
     }
 }
 

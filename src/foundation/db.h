@@ -67,8 +67,8 @@ public:
 
     // Brings the schema up to the latest version, one numbered step at a time;
     // a database that is up to date is left alone. Refuses a database made by a
-    // newer program.
-    static void migrate();
+    // newer program. upTo stops at an earlier version (0: the latest).
+    static void migrate(int upTo = 0);
     // The version the database is at (0: no schema yet).
     static int schemaVersion();
 

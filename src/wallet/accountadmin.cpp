@@ -2,10 +2,10 @@
 
 #include "foundation/dates.h"
 #include "foundation/db.h"
+#include "foundation/money.h"
 #include "foundation/passwords.h"
 
 #include <QDate>
-#include <QRegularExpression>
 #include <sodium.h>
 
 namespace ravlo {
@@ -43,12 +43,6 @@ void addHistory(qint64 userId, const QString &prefix, const QString &amount, con
 }
 } // namespace
 
-bool AccountAdmin::isPlainDecimal(const QString &text)
-{
-    static const QRegularExpression re(QStringLiteral("^[0-9]{1,12}(\\.[0-9]{1,8})?$"));
-    return re.match(text).hasMatch();
-}
-
 QString AccountAdmin::generatePassword(int length)
 {
     static const char alphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
@@ -61,35 +55,39 @@ QString AccountAdmin::generatePassword(int length)
 qint64 AccountAdmin::createAccount(const NewAccount &a)
 {
     if (a.username.trimmed().isEmpty())
-        throw DbError(QStringLiteral("-1"), QStringLiteral("A user name is required."));
+        throw InputError(QStringLiteral("A user name is required."));
     if (a.password.isEmpty())
-        throw DbError(QStringLiteral("-1"), QStringLiteral("A password is required."));
-    for (const QString &amount : {a.balance, a.bitcoin})
-        if (!isPlainDecimal(amount))
-            throw DbError(QStringLiteral("-1"),
-                          QStringLiteral("\"%1\" is not a plain decimal amount such as 100 or 12.5.").arg(amount));
-    if (accountId(a.username) != 0)
-        throw DbError(QStringLiteral("1062"), QStringLiteral("An account named \"%1\" exists already.").arg(a.username));
+        throw InputError(QStringLiteral("A password is required."));
+    const Money balance = Money::parseOrThrow(a.balance);
+    const Money bitcoin = Money::parseOrThrow(a.bitcoin);
     const QString stored = a.plainPassword ? a.password : hashPassword(a.password);
     const QString accnum = a.accnum.isEmpty() ? QStringLiteral("RVL") + randomDigits(12) : a.accnum;
-    return Db::insert(QStringLiteral("INSERT INTO users (username, pwd, firstname, lastname, email, "
-                                     "balance, bitcoin, status, accnum, updated_at) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {a.username, stored, a.firstname, a.lastname, a.email, a.balance, a.bitcoin,
-                       a.active ? QStringLiteral("1") : QStringLiteral("0"), accnum, creationDate()});
+    // The unique key decides: a look-up first would let two clients both pass it.
+    try {
+        return Db::insert(QStringLiteral("INSERT INTO users (username, pwd, firstname, lastname, email, "
+                                         "balance, bitcoin, status, accnum, updated_at) "
+                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                          {a.username, stored, a.firstname, a.lastname, a.email, balance.toString(),
+                           bitcoin.toString(), a.active ? QStringLiteral("1") : QStringLiteral("0"), accnum,
+                           creationDate()});
+    } catch (const DbError &e) {
+        if (!Db::dialect().isDuplicateKey(e.number()))
+            throw;
+        throw DbError(QStringLiteral("1062"), QStringLiteral("An account named \"%1\" exists already (user names are "
+                                                             "unique without regard to letter case).").arg(a.username));
+    }
 }
 
 void AccountAdmin::addPrice(const QString &price)
 {
-    if (!isPlainDecimal(price))
-        throw DbError(QStringLiteral("-1"), QStringLiteral("\"%1\" is not a plain decimal price such as 2.25.").arg(price));
-    Db::ExecuteCommand(QStringLiteral("INSERT INTO prices (price, created_at) VALUES (?, ?)"), {price, creationDate()});
+    Db::ExecuteCommand(QStringLiteral("INSERT INTO prices (price, created_at) VALUES (?, ?)"),
+                       {Money::parseOrThrow(price).toString(), creationDate()});
 }
 
 void AccountAdmin::addBackOfficeUser(const BackOfficeUser &u)
 {
     if (u.code.trimmed().isEmpty() || u.username.trimmed().isEmpty())
-        throw DbError(QStringLiteral("-1"), QStringLiteral("A user code and a user name are required."));
+        throw InputError(QStringLiteral("A user code and a user name are required."));
     Db::ExecuteCommand(QStringLiteral("INSERT INTO tbluser (UserCD, Fullname, Username, Designation, Status, "
                                       "Remarks) VALUES (?, ?, ?, ?, ?, ?)"),
                        {u.code, u.fullname, u.username, u.designation, u.status, QString()});

@@ -28,7 +28,9 @@ struct DemoCredentials {
 // outside the wallet screens; this is the operator's (and the tests') way in.
 class AccountAdmin {
 public:
-    // Returns the new account's id.
+    // Returns the new account's id. Amounts must be plain decimals (InputError
+    // otherwise); a user name that exists already, in any letter case, throws
+    // DbError 1062.
     static qint64 createAccount(const NewAccount &account);
     static void addPrice(const QString &price);
     static void addBackOfficeUser(const BackOfficeUser &user);
@@ -38,8 +40,6 @@ public:
     // history. On a database that has them already, gives the demo account a
     // fresh password instead. Returns every account's name and new password.
     static QList<DemoCredentials> seedDemo();
-    // A decimal amount as typed by an operator: digits with an optional fraction.
-    static bool isPlainDecimal(const QString &text);
 };
 
 } // namespace ravlo

@@ -1,6 +1,7 @@
 #include "wallet/loginservice.h"
 
 #include "foundation/db.h"
+#include "foundation/money.h"
 #include "foundation/passwords.h"
 #include "foundation/signedin.h"
 
@@ -8,38 +9,40 @@ namespace ravlo {
 
 QString LoginService::highestPrice()
 {
-    ResultSet prices = Db::query(QStringLiteral("SELECT prices.* FROM prices"));
-    if (prices.rowCount() == 0)
+    const ResultSet rs = Db::query(QStringLiteral("SELECT MAX(%1) AS price FROM prices")
+                                       .arg(Db::dialect().orderAmount(QStringLiteral("price"))));
+    if (rs.rowCount() == 0 || rs.isNull(QStringLiteral("price")))
         return {};
-    prices.sort(QStringLiteral("price desc"));
-    return prices.text(QStringLiteral("price"));
+    const QString stored = rs.text(QStringLiteral("price"));
+    const auto price = Money::fromStored(stored);
+    if (!price)
+        throw DbError(QStringLiteral("-1"), QStringLiteral("The price list holds \"%1\", which is not an amount.").arg(stored));
+    return price->toString();
 }
 
 std::optional<Account> LoginService::authenticate(const QString &username, const QString &password)
 {
-    // The server may match user names without regard to case or trailing blanks;
-    // the exact comparison happens here.
-    ResultSet rs = Db::query(QStringLiteral("SELECT user_details.* FROM user_details "
-                                            "WHERE username = ? AND Status = ?"),
-                             {username, QStringLiteral("1")});
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        if (rs.text(QStringLiteral("username")) != username)
-            continue;
-        if (!verifyPassword(rs.text(QStringLiteral("pwd")), password))
-            return std::nullopt;
-        Account a;
-        a.id = rs.text(QStringLiteral("id"));
-        a.username = rs.text(QStringLiteral("username"));
-        a.pwd = rs.text(QStringLiteral("pwd"));
-        a.firstname = rs.text(QStringLiteral("firstname"));
-        a.lastname = rs.text(QStringLiteral("lastname"));
-        a.email = rs.text(QStringLiteral("email"));
-        a.balance = rs.text(QStringLiteral("balance"));
-        a.bitcoin = rs.text(QStringLiteral("bitcoin"));
-        a.accnum = rs.text(QStringLiteral("accnum"));
-        return a;
-    }
-    return std::nullopt;
+    // User names are unique (without regard to case), so this is one row at
+    // most; the server may match another letter case, so the exact comparison
+    // happens here.
+    const ResultSet rs = Db::query(QStringLiteral("SELECT user_details.* FROM user_details "
+                                                  "WHERE username = ? AND Status = ?"),
+                                   {username, QStringLiteral("1")});
+    if (rs.rowCount() != 1 || rs.text(QStringLiteral("username")) != username)
+        return std::nullopt;
+    if (!verifyPassword(rs.text(QStringLiteral("pwd")), password))
+        return std::nullopt;
+    Account a;
+    a.id = rs.text(QStringLiteral("id"));
+    a.username = rs.text(QStringLiteral("username"));
+    a.pwd = rs.text(QStringLiteral("pwd"));
+    a.firstname = rs.text(QStringLiteral("firstname"));
+    a.lastname = rs.text(QStringLiteral("lastname"));
+    a.email = rs.text(QStringLiteral("email"));
+    a.balance = rs.text(QStringLiteral("balance"));
+    a.bitcoin = rs.text(QStringLiteral("bitcoin"));
+    a.accnum = rs.text(QStringLiteral("accnum"));
+    return a;
 }
 
 void LoginService::signIn(const Account &a, const QString &coinPrice)

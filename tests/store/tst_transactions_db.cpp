@@ -4,6 +4,7 @@
 #include "foundation/db.h"
 #include "support/tcpproxy.h"
 #include "support/testdb.h"
+#include "wallet/loginservice.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -138,7 +139,7 @@ void TransactionsTest::amountComparisonsAreExact()
 
 void TransactionsTest::highestAmountIsExact()
 {
-    for (const char *p : {"9.5", "10", "123456789012.12345678", "123456789012.12345677", "2.25"})
+    for (const char *p : {"9.5", "10", "123456789012.12345677", "123456789012.12345678", "2.25"})
         Db::ExecuteCommand(QStringLiteral("INSERT INTO prices (price) VALUES (?)"), {QString::fromLatin1(p)});
     const Dialect d = Db::dialect();
     QCOMPARE(Db::query(QStringLiteral("SELECT MAX(%1) AS p FROM prices").arg(d.orderAmount(QStringLiteral("price"))))
@@ -148,6 +149,8 @@ void TransactionsTest::highestAmountIsExact()
                            .arg(d.orderAmount(QStringLiteral("price"))))
                  .text(QStringLiteral("price")),
              QStringLiteral("2.25"));
+    // The login's coin price is the same exact highest price.
+    QCOMPARE(LoginService::highestPrice(), QStringLiteral("123456789012.12345678"));
 }
 
 void TransactionsTest::guardedDebit_data()
