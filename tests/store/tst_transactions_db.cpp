@@ -281,28 +281,44 @@ void TransactionsTest::busyIsRetried()
     DbError e;
     QVERIFY(Db::tryOpen(all.db, &e));
 
-    std::atomic<bool> held{false};
-    std::thread other([&] {
-        {
-            QSqlDatabase db = otherConnection(QStringLiteral("other"));
-            exec(db, QStringLiteral("BEGIN IMMEDIATE"));
-            exec(db, QStringLiteral("INSERT INTO prices (price) VALUES ('1')"));
-            held = true;
-            QThread::msleep(250);
-            exec(db, QStringLiteral("COMMIT"));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("other"));
-    });
-    while (!held)
-        QThread::msleep(5);
-    int attempts = 0;
-    Db::transaction([&] {
-        ++attempts;
+    // Another connection holds the write lock for a while.
+    auto holdWriteLock = [](int ms) {
+        auto held = std::make_shared<std::atomic<bool>>(false);
+        std::thread t([held, ms] {
+            {
+                QSqlDatabase db = otherConnection(QStringLiteral("other"));
+                exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+                exec(db, QStringLiteral("INSERT INTO prices (price) VALUES ('1')"));
+                *held = true;
+                QThread::msleep(ms);
+                exec(db, QStringLiteral("COMMIT"));
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        });
+        while (!*held)
+            QThread::msleep(5);
+        return t;
+    };
+    auto insert = [] {
         Db::ExecuteCommand(QStringLiteral("INSERT INTO prices (price) VALUES (?)"), {QStringLiteral("2")});
-    }, 10);
+    };
+
+    // One attempt: the lock outlasts the busy timeout.
+    std::thread other = holdWriteLock(400);
+    try {
+        Db::transaction(insert, 1);
+        QFAIL("the write lock should have been busy");
+    } catch (const DbError &err) {
+        QCOMPARE(err.number(), QStringLiteral("5"));
+    }
     other.join();
-    QVERIFY2(attempts == 1, "BEGIN IMMEDIATE is what waits and is retried; the body ran once");
-    QCOMPARE(rows(QStringLiteral("prices")), 2);
+    QCOMPARE(rows(QStringLiteral("prices")), 1);
+
+    // Retried, the transaction gets through once the other writer is done.
+    other = holdWriteLock(400);
+    Db::transaction(insert, 20);
+    other.join();
+    QCOMPARE(rows(QStringLiteral("prices")), 3);
     Db::close();
 }
 
