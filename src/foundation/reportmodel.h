@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/cellorder.h"
+
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <QList>
@@ -7,8 +9,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
-
-#include <vector>
 
 namespace ravlo {
 
@@ -69,14 +69,8 @@ private:
     quint64 m_generation = 0;
 };
 
-// Sorts a ReportModel by one column with a typed ordering: two numbers compare
-// as numbers, two dates as dates, two texts without regard to case (then with
-// it, so "Abc" < "abc"). Kinds that differ order as empty < number < date <
-// text: a pairwise fallback to text would not be transitive ("5" < "10" < "3x"
-// < "5"), and this order agrees with the text order whenever the text starts
-// with a letter. Numbers are plain decimals ("-3.5", "1,234.50", ".50"; the
-// system locale's separators too), compared exactly; dates are "M/d/yyyy"
-// (optionally with "h:mm:ss AM"), ISO 8601, or the system's short date form.
+// Sorts a ReportModel by one column in the order of list cells (cellorder.h):
+// empty < number < date < text, numbers exact, dates as dates.
 //
 // A key per cell of the sorted column is computed once and kept until the cells
 // change; rows that compare equal keep the order in which they were added, in
@@ -85,8 +79,6 @@ class ReportSortProxy : public QSortFilterProxyModel {
 public:
     explicit ReportSortProxy(ReportModel *model, QObject *parent = nullptr);
     ~ReportSortProxy() override;
-
-    struct Key;   // defined where it is used
 
     // Column -1 returns to the order of adding and frees the keys.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
@@ -99,8 +91,7 @@ private:
     void refreshKeys(int column) const;
 
     ReportModel *m_model;
-    mutable std::vector<Key> m_keys;
-    mutable std::vector<char16_t> m_textPool;
+    mutable CellKeys m_keys;
     mutable int m_keyColumn = -1;
     mutable quint64 m_keyGeneration = 0;
 };

@@ -1,4 +1,5 @@
 #include "foundation/resultset.h"
+#include "foundation/cellorder.h"
 #include "foundation/errors.h"
 
 #include <QLocale>
@@ -190,20 +191,6 @@ QString ResultSet::text(int row, int column) const
     return cell(row, column);
 }
 
-namespace {
-int compareValues(const QString &a, const QString &b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
-    bool okA = false, okB = false;
-    const double da = a.toDouble(&okA);
-    const double db = b.toDouble(&okB);
-    if (okA && okB)
-        return da < db ? -1 : (db < da ? 1 : 0);
-    return a.compare(b, Qt::CaseInsensitive);
-}
-} // namespace
-
 void ResultSet::sort(const QString &spec)
 {
     struct Key { int column; bool descending; };
@@ -215,12 +202,20 @@ void ResultSet::sort(const QString &spec)
             throw DbError(QStringLiteral("3265"), QStringLiteral("Unknown sort column: %1").arg(words.value(0)));
         keys.append({c, words.value(1).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0});
     }
+    // Keys are addressed by stored row, as m_order is.
     const qsizetype n = m_names.size();
+    const CellKeyMaker maker;
+    std::vector<CellKeys> cellKeys(size_t(keys.size()));
+    for (qsizetype k = 0; k < keys.size(); ++k) {
+        cellKeys[size_t(k)].reserve(size_t(rowCount()));
+        for (qsizetype row = 0; row < rowCount(); ++row)
+            cellKeys[size_t(k)].append(maker, m_cells.at(row * n + keys.at(k).column));
+    }
     std::stable_sort(m_order.begin(), m_order.end(), [&](int l, int r) {
-        for (const Key &k : keys) {
-            const int c = compareValues(m_cells.at(l * n + k.column), m_cells.at(r * n + k.column));
+        for (qsizetype k = 0; k < keys.size(); ++k) {
+            const int c = cellKeys[size_t(k)].compare(size_t(l), size_t(r));
             if (c != 0)
-                return k.descending ? c > 0 : c < 0;
+                return keys.at(k).descending ? c > 0 : c < 0;
         }
         return false;
     });

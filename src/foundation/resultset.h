@@ -58,8 +58,9 @@ public:
     QVariant value(int row, int column) const;
     QString text(int row, int column) const;
 
-    // Client-side sort, "price desc" or "Description, id desc". Numbers compare as
-    // numbers; the sort is stable. Throws DbError on an unknown column.
+    // Client-side sort, "price desc" or "Description, id desc", in the order of
+    // list cells (cellorder.h): numbers exact, dates as dates, nulls first. The
+    // sort is stable. Throws DbError on an unknown column.
     void sort(const QString &spec);
 
 
