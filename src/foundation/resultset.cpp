@@ -191,12 +191,12 @@ QString ResultSet::text(int row, int column) const
     return cell(row, column);
 }
 
-void ResultSet::sort(const QString &spec)
+void ResultSet::sort(const QString &order)
 {
     struct Key { int column; bool descending; };
     QVector<Key> keys;
-    for (const QString &part : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QStringList words = part.simplified().split(QLatin1Char(' '));
+    for (const QString &term : order.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList words = term.simplified().split(QLatin1Char(' '));
         const int c = columnIndex(words.value(0));
         if (c < 0)
             throw DbError(QStringLiteral("3265"), QStringLiteral("Unknown sort column: %1").arg(words.value(0)));

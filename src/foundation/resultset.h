@@ -61,7 +61,7 @@ public:
     // Client-side sort, "price desc" or "Description, id desc", in the order of
     // list cells (cellorder.h): numbers exact, dates as dates, nulls first. The
     // sort is stable. Throws DbError on an unknown column.
-    void sort(const QString &spec);
+    void sort(const QString &order);
 
 
 private:
