@@ -70,7 +70,7 @@ bool ExportListview(ReportView *list, const QString &fileName, const QString &sh
         return false;
     }
     if (append)
-        throw DbError(QStringLiteral("-1"), QStringLiteral("Adding rows to an existing worksheet is not supported."));
+        throw InputError(QStringLiteral("Adding rows to an existing worksheet is not supported."));
 
     const QString target = withExportExtension(fileName, ExportFormat::Xls);
     const auto writer = TableWriter::create(formatForSuffix(target).value_or(ExportFormat::Xls));
@@ -87,9 +87,8 @@ bool ExportListview(ReportView *list, const QString &fileName, const QString &sh
         QTemporaryFile reserve(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
         reserve.setAutoRemove(false);
         if (!reserve.open())
-            throw DbError(QString::number(int(reserve.error())),
-                          QStringLiteral("Cannot write in %1: %2").arg(QDir::toNativeSeparators(info.absolutePath()),
-                                                                        reserve.errorString()));
+            throw FileError(QStringLiteral("Cannot write in %1: %2").arg(QDir::toNativeSeparators(info.absolutePath()),
+                                                                          reserve.errorString()));
         temp = reserve.fileName();
     }
 
@@ -113,14 +112,13 @@ bool ExportListview(ReportView *list, const QString &fileName, const QString &sh
         QFile::remove(temp);
         if (result.cancelled)
             return false;
-        throw DbError(QStringLiteral("-1"), result.error);
+        throw FileError(result.error);
     }
     // rename(2) replaces an existing file in one step.
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
         const QString why = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(temp);
-        throw DbError(QString::number(errno),
-                      QStringLiteral("Cannot save %1: %2").arg(QDir::toNativeSeparators(target), why));
+        throw FileError(QStringLiteral("Cannot save %1: %2").arg(QDir::toNativeSeparators(target), why));
     }
     // The temporary file was private; the workbook gets what the user's umask allows.
     const mode_t mask = ::umask(0);

@@ -1,5 +1,4 @@
 #include "foundation/formhelpers.h"
-#include "foundation/errors.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -20,15 +19,12 @@ namespace ravlo {
 
 void CenterForm(QWidget *window)
 {
-    ignoreErrors([&] {
-        QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-        if (!screen)
-            return;
-        const QRect area = screen->geometry();
-        const QSize size = window->frameGeometry().size();
-        window->move(area.x() + (area.width() - size.width()) / 2,
-                     area.y() + (area.height() - size.height()) / 2);
-    });
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize size = window->frameGeometry().size();
+    window->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
 }
 
 void ShowChildMaximized(QWidget *window)
@@ -82,14 +78,12 @@ void ClearTextBoxes(QWidget *window)
             boxes << child;
     }
     for (const QPointer<QWidget> &box : boxes) {
-        ignoreErrors([&] {
-            if (auto *e = qobject_cast<QLineEdit *>(box.data()))
-                e->clear();
-            else if (auto *t = qobject_cast<QTextEdit *>(box.data()))
-                t->clear();
-            else if (auto *p = qobject_cast<QPlainTextEdit *>(box.data()))
-                p->clear();
-        });
+        if (auto *e = qobject_cast<QLineEdit *>(box.data()))
+            e->clear();
+        else if (auto *t = qobject_cast<QTextEdit *>(box.data()))
+            t->clear();
+        else if (auto *p = qobject_cast<QPlainTextEdit *>(box.data()))
+            p->clear();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/db.h"
 #include "foundation/errors.h"
 #include "foundation/forms.h"
+#include "foundation/guarded.h"
 #include "foundation/navigator.h"
 #include "foundation/prompter.h"
 #include "foundation/sharedresources.h"
@@ -102,19 +103,17 @@ const QList<QStringList> &utilityCandidates(Utility u)
 // Starts the first installed candidate without waiting; a failure is ignored.
 void startUtility(Utility u)
 {
-    ignoreErrors([u] {
-        for (QStringList command : utilityCandidates(u)) {
-            const QString program = QStandardPaths::findExecutable(command.takeFirst());
-            if (program.isEmpty())
-                continue;
-            for (QString &arg : command) {
-                if (arg == QLatin1String("~"))
-                    arg = QDir::homePath();
-            }
-            QProcess::startDetached(program, command);
-            return;
+    for (QStringList command : utilityCandidates(u)) {
+        const QString program = QStandardPaths::findExecutable(command.takeFirst());
+        if (program.isEmpty())
+            continue;
+        for (QString &arg : command) {
+            if (arg == QLatin1String("~"))
+                arg = QDir::homePath();
         }
-    });
+        QProcess::startDetached(program, command);
+        return;
+    }
 }
 
 struct LockKeys {
@@ -224,8 +223,9 @@ void MDIMain::buildMenus()
                        std::function<void()> run = {}) {
         QAction *a = m->addAction(text);
         a->setObjectName(name);
+        // The windows these open read the database.
         if (run)
-            connect(a, &QAction::triggered, this, run);
+            connectGuarded(a, &QAction::triggered, this, ErrorLabels::standard(), kCaption, run);
         return a;
     };
     auto backOffice = [](const QString &key) {
@@ -396,18 +396,19 @@ void MDIMain::syncToolbarCheck()
 bool MDIMain::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate)
-        ignoreErrors([this] { syncToolbarCheck(); });
+        syncToolbarCheck();
     return QMainWindow::event(event);
 }
 
 void MDIMain::toggleToolbar()
 {
-    ignoreErrors([this] { m_toolbar->setVisible(m_toolbar->isHidden()); });
-    ignoreErrors([this] { syncToolbarCheck(); });
+    m_toolbar->setVisible(m_toolbar->isHidden());
+    syncToolbarCheck();
 }
 
 void MDIMain::toolbarClick(const QString &key)
 {
+    // The screen's rule: a failure of the window a button opens is ignored.
     ignoreErrors([&] {
         static const QStringList backOffice{QStringLiteral("Supplier"), QStringLiteral("User"),
                                             QStringLiteral("UserType"), QStringLiteral("Category"),

@@ -4,6 +4,7 @@
 #include "foundation/exportflow.h"
 #include "foundation/formhelpers.h"
 #include "foundation/forms.h"
+#include "foundation/guarded.h"
 #include "foundation/navigator.h"
 #include "foundation/prompter.h"
 #include "foundation/reportview.h"
@@ -58,7 +59,7 @@ const char *kCardStyle = "QFrame { background: white; border: 1px solid #d5dde6;
 } // namespace
 
 frm_ravlo_transactions::frm_ravlo_transactions(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
 {
     setObjectName(QStringLiteral("frm_ravlo_transactions"));
     setWindowTitle(kTitle);
@@ -95,20 +96,21 @@ void frm_ravlo_transactions::buildNavigation()
         b->setCursor(Qt::PointingHandCursor);
         b->setStyleSheet(QString::fromLatin1(kNavStyle));
         b->setFocusPolicy(Qt::StrongFocus);
-        connect(b, &QPushButton::clicked, this, [this, b] { navigate(b); });
+        // The screens behind these items read the database.
+        connectGuarded(b, &QPushButton::clicked, this, ErrorLabels::brief(), kTitle, [this, b] { navigate(b); });
         return b;
     };
-    Label11 = nav("Label11", QStringLiteral("Dashboard"), 160);
-    Label11->setProperty("current", true);
-    Label2 = nav("Label2", QStringLiteral("Send / Receive"), 196);
-    Label16 = nav("Label16", QStringLiteral("Exchange"), 232);
-    Label3 = label(this, "Label3", QStringLiteral("More"), {22, 278, 160, 20},
-                   "color: #7f98b2; font-size: 8pt; font-weight: bold; letter-spacing: 1px;");
-    Label4 = nav("Label4", QStringLiteral("Support"), 300);
-    Label1 = nav("Label1", QStringLiteral("Profile"), 336);
-    lblBackOffice = nav("lblBackOffice", QStringLiteral("Back Office"), 372);
-    lblBackOffice->setVisible(false);
-    Label6 = nav("Label6", QStringLiteral("Logout"), 560);
+    navDashboard = nav("Label11", QStringLiteral("Dashboard"), 160);
+    navDashboard->setProperty("current", true);
+    navSendReceive = nav("Label2", QStringLiteral("Send / Receive"), 196);
+    navExchange = nav("Label16", QStringLiteral("Exchange"), 232);
+    navMore = label(this, "Label3", QStringLiteral("More"), {22, 278, 160, 20},
+                    "color: #7f98b2; font-size: 8pt; font-weight: bold; letter-spacing: 1px;");
+    navSupport = nav("Label4", QStringLiteral("Support"), 300);
+    navProfile = nav("Label1", QStringLiteral("Profile"), 336);
+    navBackOffice = nav("lblBackOffice", QStringLiteral("Back Office"), 372);
+    navBackOffice->setVisible(false);
+    navLogout = nav("Label6", QStringLiteral("Logout"), 560);
 }
 
 void frm_ravlo_transactions::buildPanels()
@@ -206,8 +208,8 @@ void frm_ravlo_transactions::buildHistory()
     for (QPushButton *b : {cmdNew, cmdUpdate, cmdDelete})
         b->setEnabled(false);
 
-    connect(cmdSearch, &QPushButton::clicked, this, &frm_ravlo_transactions::search);
-    connect(txtSearch, &QLineEdit::returnPressed, this, &frm_ravlo_transactions::search);
+    connectGuarded(cmdSearch, &QPushButton::clicked, this, ErrorLabels::brief(), kTitle, [this] { search(); });
+    connectGuarded(txtSearch, &QLineEdit::returnPressed, this, ErrorLabels::brief(), kTitle, [this] { search(); });
     connect(cmdRefresh, &QPushButton::clicked, this, [this] { CommandPass(QStringLiteral("Refresh")); });
     connect(lvButtons_H1, &QPushButton::clicked, this, [this] { CommandPass(QStringLiteral("Export")); });
     connect(lvButtons_H2, &QPushButton::clicked, this, [this] { CommandPass(QStringLiteral("Close")); });
@@ -218,7 +220,7 @@ void frm_ravlo_transactions::load()
     reportErrors(ErrorLabels::spaced(), QStringLiteral("Connection Failure"), [this] {
         CenterForm(this);
         picArrow->setPixmap(i16x16().pixmap(6));
-        lblBackOffice->setVisible(WalletHistory::isBackOfficeUser(SignedIn::gUsername));
+        navBackOffice->setVisible(WalletHistory::isBackOfficeUser(SignedIn::gUsername));
         m_history = WalletHistory::forAccount(SignedIn::gUserID);
         if (!m_history.isEmpty())
             FillListview();
@@ -229,37 +231,31 @@ void frm_ravlo_transactions::load()
 
 void frm_ravlo_transactions::activate()
 {
-    ignoreErrors([this] { move(0, 0); });
-    ignoreErrors([this] { setWindowIcon(i16x16().icon(8)); });
-    ignoreErrors([this] {
-        cboFields->clear();
-        for (int c = 0; c < lvList->columnCount(); ++c)
-            cboFields->addItem(lvList->headerText(c));
-        cboFields->setCurrentIndex(cboFields->count() > 1 ? 1 : cboFields->count() - 1);
-    });
-    ignoreErrors([this] {
-        lbl_id->setText(SignedIn::gUserID);
-        lbl_name->setText(SignedIn::gFullname);
-        lbl_email->setText(SignedIn::gEmail);
-        lbl_balance->setText(SignedIn::gBalance);
-        lbl_bitcoin->setText(SignedIn::gBitcoin);
-        lbl_ravlo_price->setText(SignedIn::gCoinPrice);
-        Label20->setText(SignedIn::gBitcoinPrice + QStringLiteral(" ") + QStringLiteral("USD"));
-    });
-    ignoreErrors([this] { txtSearch->setFocus(); });
+    move(0, 0);
+    setWindowIcon(i16x16().icon(8));
+    cboFields->clear();
+    for (int c = 0; c < lvList->columnCount(); ++c)
+        cboFields->addItem(lvList->headerText(c));
+    cboFields->setCurrentIndex(cboFields->count() > 1 ? 1 : cboFields->count() - 1);
+    lbl_id->setText(SignedIn::gUserID);
+    lbl_name->setText(SignedIn::gFullname);
+    lbl_email->setText(SignedIn::gEmail);
+    lbl_balance->setText(SignedIn::gBalance);
+    lbl_bitcoin->setText(SignedIn::gBitcoin);
+    lbl_ravlo_price->setText(SignedIn::gCoinPrice);
+    Label20->setText(SignedIn::gBitcoinPrice + QStringLiteral(" ") + QStringLiteral("USD"));
+    txtSearch->setFocus();
 }
 
 void frm_ravlo_transactions::FillListview()
 {
-    ignoreErrors([this] {
-        lvList->clearColumns();
-        const QStringList &headers = WalletHistory::headers();
-        for (int c = 0; c < headers.size(); ++c)
-            lvList->addColumn(headers.at(c), WalletHistory::widthsTwips().at(c));
-        lvList->clearRows();
-    });
-    ignoreErrors([this] { lvList->setFullRowSelect(true); });
-    ignoreErrors([this] { lvList->setRows(m_history, i16x16().icon(8)); });
+    lvList->clearColumns();
+    const QStringList &headers = WalletHistory::headers();
+    for (int c = 0; c < headers.size(); ++c)
+        lvList->addColumn(headers.at(c), WalletHistory::widthsTwips().at(c));
+    lvList->clearRows();
+    lvList->setFullRowSelect(true);
+    lvList->setRows(m_history, i16x16().icon(8));
 }
 
 void frm_ravlo_transactions::ReloadListview()
@@ -306,22 +302,22 @@ void frm_ravlo_transactions::CommandPass(const QString &word)
 void frm_ravlo_transactions::navigate(QPushButton *item)
 {
     Navigator &nav = Navigator::get();
-    if (item == Label2) {
+    if (item == navSendReceive) {
         CommandPass(QStringLiteral("New"));
-    } else if (item == Label16) {
+    } else if (item == navExchange) {
         if (nav.showExchange())
             hide();
-    } else if (item == Label4) {
+    } else if (item == navSupport) {
         if (nav.showSupport())
             hide();
-    } else if (item == Label1) {
+    } else if (item == navProfile) {
         if (nav.showProfileForm(SignedIn::gUserID))
             hide();
-    } else if (item == Label6) {
+    } else if (item == navLogout) {
         hide();
         if (!nav.showLockScreen())
             show();
-    } else if (item == lblBackOffice) {
+    } else if (item == navBackOffice) {
         nav.showBackOffice();
     }
 }
@@ -330,7 +326,7 @@ bool frm_ravlo_transactions::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate)
         activate();
-    return QWidget::event(e);
+    return QMainWindow::event(e);
 }
 
 void frm_ravlo_transactions::paintEvent(QPaintEvent *)
@@ -341,8 +337,8 @@ void frm_ravlo_transactions::paintEvent(QPaintEvent *)
 
 void frm_ravlo_transactions::resizeEvent(QResizeEvent *e)
 {
-    QWidget::resizeEvent(e);
-    ignoreErrors([this] { move(0, 0); });
+    QMainWindow::resizeEvent(e);
+    move(0, 0);
 }
 
 void frm_ravlo_transactions::closeEvent(QCloseEvent *e)

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 #include <QVector>
-#include <QWidget>
+#include <QMainWindow>
 
 class QComboBox;
 class QFrame;
@@ -15,8 +15,9 @@ namespace ravlo {
 class ReportView;
 
 // The wallet's home window: the signed-in account, its balances, the prices and
-// the transaction history. Closing it ends the program.
-class frm_ravlo_transactions : public QWidget {
+// the transaction history. Closing it ends the program. A main window, so
+// assistive technology announces it as the application's window.
+class frm_ravlo_transactions : public QMainWindow {
     Q_OBJECT
 public:
     explicit frm_ravlo_transactions(QWidget *parent = nullptr);
@@ -37,9 +38,11 @@ public:
     QLabel *Label12, *lbl_id, *lbl_name, *lbl_email;
     QLabel *Label13, *lbl_balance, *Label10, *Label15, *lbl_bitcoin, *Label14;
     QLabel *Label21, *Label23, *Label22, *Label18, *lbl_ravlo_price, *Label19, *Label20;
-    // Navigation column
-    QPushButton *Label11, *Label2, *Label16, *Label4, *Label1, *Label6, *lblBackOffice;
-    QLabel *Label3;
+    // Navigation column (object names Label11, Label2, Label16, Label3, Label4,
+    // Label1, lblBackOffice, Label6)
+    QPushButton *navDashboard, *navSendReceive, *navExchange;
+    QLabel *navMore;
+    QPushButton *navSupport, *navProfile, *navBackOffice, *navLogout;
     // History area
     QLabel *Label17, *lblTitle, *Label5, *picArrow;
     QFrame *shpBar;

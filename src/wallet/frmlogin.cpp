@@ -4,6 +4,7 @@
 #include "foundation/db.h"
 #include "foundation/formhelpers.h"
 #include "foundation/forms.h"
+#include "foundation/guarded.h"
 #include "foundation/navigator.h"
 #include "foundation/prompter.h"
 #include "foundation/twips.h"
@@ -33,7 +34,7 @@ QPushButton *button(QWidget *parent, const QString &name, const QString &caption
 } // namespace
 
 frmLogin::frmLogin(QWidget *parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
 {
     setObjectName(QStringLiteral("frmLogin"));
@@ -121,10 +122,13 @@ frmLogin::frmLogin(QWidget *parent)
     selectAllOnFocus(txtUsername);
     selectAllOnFocus(txtPassword);
 
-    connect(txtPassword, &QLineEdit::returnPressed, this, &frmLogin::okClicked);
-    connect(cmdLogin, &QPushButton::clicked, this, &frmLogin::okClicked);
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { Forms::unloadWidget(this); });
-    connect(lvButtons_H1, &QPushButton::clicked, this, [] { Navigator::get().showPasswordReset(); });
+    const ErrorLabels labels = ErrorLabels::spaced();
+    connectGuarded(txtPassword, &QLineEdit::returnPressed, this, labels, kTitle, [this] { okClicked(); });
+    connectGuarded(cmdLogin, &QPushButton::clicked, this, labels, kTitle, [this] { okClicked(); });
+    // As the close box: the last window closes and the program ends.
+    connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
+    connectGuarded(lvButtons_H1, &QPushButton::clicked, this, labels, kTitle,
+                   [] { Navigator::get().showPasswordReset(); });
 }
 
 bool frmLogin::load()
@@ -144,14 +148,12 @@ bool frmLogin::load()
 bool frmLogin::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate) {
-        ignoreErrors([this] {
-            if (CloseMe)
-                Forms::unloadWidget(this);
-            else if (!txtUsername->hasFocus() && !txtPassword->hasFocus())
-                txtUsername->setFocus();
-        });
+        if (CloseMe)
+            Forms::unloadWidget(this);
+        else if (!txtUsername->hasFocus() && !txtPassword->hasFocus())
+            txtUsername->setFocus();
     }
-    return QWidget::event(e);
+    return QDialog::event(e);
 }
 
 void frmLogin::keyPressEvent(QKeyEvent *event)
@@ -162,6 +164,7 @@ void frmLogin::keyPressEvent(QKeyEvent *event)
         Navigator::get().endProgram();
         return;
     }
+    // Not QDialog's: its Esc (reject) and Enter (default button) are not this window's keys.
     QWidget::keyPressEvent(event);
 }
 
@@ -191,7 +194,7 @@ void frmLogin::okClicked()
     QTimer::singleShot(delay, this, [this] {
         m_waiting = false;
         cmdLogin->setEnabled(true);
-        checkCredentials();
+        reportErrors(ErrorLabels::spaced(), kTitle, [this] { checkCredentials(); });
     });
 }
 

@@ -2,7 +2,7 @@
 
 #include "wallet/loginservice.h"
 
-#include <QWidget>
+#include <QDialog>
 
 class QLabel;
 class QLineEdit;
@@ -13,7 +13,9 @@ namespace ravlo {
 class CtlLiner;
 
 // The startup window: opens the connection and checks a user name and password.
-class frmLogin : public QWidget {
+// A dialog, so assistive technology announces it as one; its keys stay its own
+// (see keyPressEvent).
+class frmLogin : public QDialog {
     Q_OBJECT
 public:
     explicit frmLogin(QWidget *parent = nullptr);

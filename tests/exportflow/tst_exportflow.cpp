@@ -132,8 +132,8 @@ void ExportFlowTest::badCallsAreRefused()
     QCOMPARE(prompter.messages.constFirst().title, QStringLiteral("ExportListview"));
 
     QTemporaryDir dir;
-    QVERIFY_THROWS_EXCEPTION(DbError, ExportListview(&list, dir.filePath(QStringLiteral("a.xls")),
-                                                     QStringLiteral("Sheet1"), true));
+    QVERIFY_THROWS_EXCEPTION(InputError, ExportListview(&list, dir.filePath(QStringLiteral("a.xls")),
+                                                        QStringLiteral("Sheet1"), true));
     QCOMPARE(filesIn(dir.path()), QStringList());
 }
 
@@ -147,8 +147,8 @@ void ExportFlowTest::writeFailureTravelsAndLeavesNothing()
     try {
         runExportCommand(&list, QStringLiteral("Dashboard"), [] {});
         QFAIL("writing into a missing folder should fail");
-    } catch (const DbError &e) {
-        QVERIFY(!e.description().isEmpty());
+    } catch (const FileError &e) {   // a file fault, not a database one
+        QVERIFY(e.description().contains(QStringLiteral("missing/folder")));
     }
     QVERIFY(prompter.messages.isEmpty());   // never "successfully exported"
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());

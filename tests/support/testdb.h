@@ -24,11 +24,16 @@ public:
 
 } // namespace ravlo::test
 
-// In a test's initTestCase(): skips the whole test when its backend is missing.
+// In a test's initTestCase(): skips the whole test when its backend is missing,
+// but fails it under CI (the environment variable CI set), where a skipped
+// MariaDB run would pass for a tested one.
 #define RAVLO_REQUIRE_DB()                                                   \
     do {                                                                     \
         QString why_;                                                        \
-        if (!ravlo::test::TestDb::available(&why_))                          \
+        if (!ravlo::test::TestDb::available(&why_)) {                        \
+            if (!qEnvironmentVariableIsEmpty("CI"))                          \
+                QFAIL(qPrintable(why_ + QStringLiteral(" -- CI is set, so this counts as a failure"))); \
             QSKIP(qPrintable(why_));                                         \
+        }                                                                    \
         ravlo::test::TestDb::openFresh();                                    \
     } while (0)

@@ -105,6 +105,7 @@ private slots:
     void backOfficeOnlyForBackOfficeUsers();
     void commandWords();
     void backOfficeOpensOnlyForItsUsers();
+    void failingBackOfficeCheckIsReported();
 
 private:
     frm_ravlo_transactions *open();
@@ -186,7 +187,7 @@ void DashboardTest::showsAccountAndHistory()
                                            sys.toString(QDate(2019, 3, 6), QLocale::ShortFormat)}));
     QCOMPARE(list->text(2, 4), QString());   // a null fee shows empty
     QCOMPARE(m_dash->cboFields->currentText(), QStringLiteral("trxid"));
-    QCOMPARE(QApplication::focusWidget() == m_dash->txtSearch || !m_dash->isActiveWindow(), true);
+    QCOMPARE(m_dash->focusWidget(), m_dash->txtSearch);   // the window's focus, active or not
 }
 
 void DashboardTest::emptyHistory()
@@ -375,7 +376,7 @@ void DashboardTest::exportFailureIsReported()
 void DashboardTest::backOfficeOnlyForBackOfficeUsers()
 {
     open();
-    QVERIFY(m_dash->lblBackOffice->isHidden());
+    QVERIFY(m_dash->navBackOffice->isHidden());
     Forms::unloadAll();
 
     AccountAdmin::addBackOfficeUser({QStringLiteral("USR-1"), QStringLiteral("Dana"), QStringLiteral("Wrong case"),
@@ -383,15 +384,15 @@ void DashboardTest::backOfficeOnlyForBackOfficeUsers()
     AccountAdmin::addBackOfficeUser({QStringLiteral("USR-2"), QStringLiteral("dana"), QStringLiteral("Inactive"),
                                      QStringLiteral("Admin"), QStringLiteral("INACTIVE")});
     open();
-    QVERIFY(m_dash->lblBackOffice->isHidden());
+    QVERIFY(m_dash->navBackOffice->isHidden());
     Forms::unloadAll();
 
     AccountAdmin::addBackOfficeUser({QStringLiteral("USR-3"), QStringLiteral("dana"), QStringLiteral("Dana"),
                                      QStringLiteral("Admin"), QStringLiteral("ACTIVE")});
     open();
-    QVERIFY(!m_dash->lblBackOffice->isHidden());
-    QCOMPARE(m_dash->lblBackOffice->accessibleName(), QStringLiteral("Back Office"));
-    m_dash->lblBackOffice->click();
+    QVERIFY(!m_dash->navBackOffice->isHidden());
+    QCOMPARE(m_dash->navBackOffice->accessibleName(), QStringLiteral("Back Office"));
+    m_dash->navBackOffice->click();
     QCOMPARE(m_nav->backOfficeShown, 1);
 }
 
@@ -427,6 +428,28 @@ void DashboardTest::backOfficeOpensOnlyForItsUsers()
     QCOMPARE(app.mainWindow(), main);
     QVERIFY(m_prompter->messages.isEmpty());
     main->setClosing(true);   // no close question when the test ends
+}
+
+void DashboardTest::failingBackOfficeCheckIsReported()
+{
+    AppNavigator app;   // the real check, on the real database
+    Navigator::install(&app);
+    AccountAdmin::addBackOfficeUser({QStringLiteral("USR-9"), QStringLiteral("dana"), QStringLiteral("Dana"),
+                                     QStringLiteral("Admin"), QStringLiteral("ACTIVE")});
+    open();
+    QVERIFY(!m_dash->navBackOffice->isHidden());
+    Db::ExecuteCommand(QStringLiteral("DROP TABLE tbluser"));   // the check's statement now fails
+    QTest::mouseClick(m_dash->navBackOffice, Qt::LeftButton);
+    Navigator::install(m_nav);
+    TestDb::openFresh();   // the schema back for the next tests
+    QCOMPARE(m_prompter->messages.size(), 1);
+    const auto &m = m_prompter->messages.constFirst();
+    QCOMPARE(m.title, QStringLiteral("Dashboard"));
+    QCOMPARE(m.icon, Icon::Exclamation);
+    QVERIFY2(m.text.startsWith(QStringLiteral("Error:")) && m.text.contains(QStringLiteral("\nDescription:")),
+             qPrintable(m.text));
+    QVERIFY(!Forms::isLoaded<MDIMain>());
+    QVERIFY(m_dash->isVisible());
 }
 
 QTEST_MAIN(DashboardTest)

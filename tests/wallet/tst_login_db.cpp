@@ -55,7 +55,7 @@ private slots:
     void throttleDelays();
     void throttleWaitsAfterThreeFailures();
     void accessibleNames();
-    void cancelUnloads();
+    void cancelEndsTheProgram();
 
 private:
     frmLogin *openLogin();
@@ -291,14 +291,23 @@ void LoginTest::accessibleNames()
     QVERIFY(m_login->findChild<QWidget *>(QStringLiteral("CtlLiner1")));
 }
 
-void LoginTest::cancelUnloads()
+void LoginTest::cancelEndsTheProgram()
 {
     QVERIFY(openLogin());
     QPointer<frmLogin> login = m_login;
-    m_login->cmdCancel->click();
+    // Clicked from inside the event loop, as a user would; the loop must end by
+    // itself, as the program's does when its last window closes.
+    QTimer::singleShot(0, login, [login] { login->cmdCancel->click(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(20000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(guard.isActive());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(login.isNull());
     QVERIFY(!Forms::isLoaded<frmLogin>());
+    QCOMPARE(m_nav->endProgramCalls, 0);   // closed like the close box, not ended at once
 }
 
 QTEST_MAIN(LoginTest)
