@@ -1,6 +1,7 @@
 // ravloctl: RAVLO's administration command. Uses the same settings as the program.
 #include "foundation/db.h"
 #include "foundation/settings.h"
+#include "foundation/terminaltext.h"
 #include "wallet/accountadmin.h"
 
 #include <QCommandLineParser>
@@ -15,7 +16,8 @@ namespace {
 enum Exit { Ok = 0, Failed = 1, Usage = 2 };
 
 void out(const QString &s) { std::fprintf(stdout, "%s\n", qPrintable(s)); }
-void err(const QString &s) { std::fprintf(stderr, "ravloctl: %s\n", qPrintable(s)); }
+// Errors quote names, values and server texts: escaped, so they cannot drive the terminal.
+void err(const QString &s) { std::fprintf(stderr, "ravloctl: %s\n", qPrintable(escapeControls(s))); }
 
 const char *kUsage =
     "Usage: ravloctl <command> [options]\n"
@@ -66,8 +68,9 @@ int initDb(const QStringList &args)
         return rc;
     if (!connect())
         return Failed;
-    Db::createSchema();
-    out(QStringLiteral("schema ready (%1)").arg(Settings::current().db.isMysql() ? QStringLiteral("mysql") : Settings::current().db.path));
+    Db::migrate();
+    out(QStringLiteral("schema ready (%1)").arg(Settings::current().db.isMysql() ? QStringLiteral("mysql")
+                                                                                 : escapeControls(Settings::current().db.path)));
     return Ok;
 }
 
@@ -173,7 +176,7 @@ int demo(const QStringList &args)
         return rc;
     if (!connect())
         return Failed;
-    Db::createSchema();
+    Db::migrate();
     const auto creds = AccountAdmin::seedDemo();
     for (const auto &c : creds)
         out(QStringLiteral("%1  user name: %2   password: %3")

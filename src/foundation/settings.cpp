@@ -1,10 +1,13 @@
 #include "foundation/settings.h"
 
-#include <QDir>
+#include "foundation/errors.h"
+#include "foundation/terminaltext.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
+#include <QHash>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <cstdio>
 #include <optional>
 
@@ -14,42 +17,163 @@ namespace {
 
 std::optional<Settings> g_current;
 
+const QHash<QString, QStringList> &knownKeys()
+{
+    static const QStringList mail{QStringLiteral("host"), QStringLiteral("port"), QStringLiteral("user"),
+                                  QStringLiteral("password"), QStringLiteral("from"), QStringLiteral("to"),
+                                  QStringLiteral("ca_file")};
+    static const QHash<QString, QStringList> keys{
+        {QStringLiteral("database"),
+         {QStringLiteral("driver"), QStringLiteral("path"), QStringLiteral("host"), QStringLiteral("port"),
+          QStringLiteral("name"), QStringLiteral("user"), QStringLiteral("password"), QStringLiteral("ssl_ca"),
+          QStringLiteral("ssl_cert"), QStringLiteral("ssl_key")}},
+        {QStringLiteral("mail.reset"), mail},
+        {QStringLiteral("mail.support"), mail},
+    };
+    return keys;
+}
+
+struct Entry {
+    QString value;
+    int line = 0;
+};
+
+// The file's values by section and key. Every line is a [section], a key=value
+// pair, a whole-line comment (; or #) or blank; values are taken literally, only
+// the blanks around them are dropped.
+class IniFile {
+public:
+    IniFile(QString fileName, const QByteArray &bytes) : m_file(std::move(fileName))
+    {
+        QString section;
+        const QList<QByteArray> lines = bytes.split('\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const int number = int(i) + 1;
+            QByteArray raw = lines.at(i);
+            if (i == 0 && raw.startsWith("\xEF\xBB\xBF"))
+                raw.remove(0, 3);
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString text = utf8(raw);
+            if (utf8.hasError())
+                fail(number, QStringLiteral("the line is not UTF-8 text"));
+            const QString line = text.trimmed();
+            if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+                continue;
+            if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+                section = line.mid(1, line.size() - 2).trimmed();
+                if (!knownKeys().contains(section))
+                    fail(number, QStringLiteral("[%1] is not a known section (known: [database], [mail.reset], "
+                                                "[mail.support])").arg(section));
+                continue;
+            }
+            // The line itself is never quoted: it may hold a password.
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq < 0)
+                fail(number, QStringLiteral("expected [section], key=value, a comment (; or #) or a blank line"));
+            const QString key = line.left(eq).trimmed();
+            if (key.isEmpty())
+                fail(number, QStringLiteral("a key is missing before \"=\""));
+            if (section.isEmpty())
+                fail(number, QStringLiteral("\"%1\" comes before any [section]").arg(key));
+            if (!knownKeys().value(section).contains(key))
+                fail(number, QStringLiteral("\"%1\" is not a known key of [%2]").arg(key, section));
+            Entry &e = m_values[section + QLatin1Char('/') + key];
+            if (e.line != 0)
+                fail(number, QStringLiteral("\"%1\" of [%2] is given twice (first on line %3)").arg(key, section).arg(e.line));
+            e = {line.mid(eq + 1).trimmed(), number};
+        }
+    }
+
+    std::optional<Entry> entry(const QString &section, const char *key) const
+    {
+        const auto it = m_values.constFind(section + QLatin1Char('/') + QLatin1String(key));
+        return it == m_values.cend() ? std::nullopt : std::optional<Entry>(*it);
+    }
+
+    void read(const QString &section, const char *key, QString *target) const
+    {
+        if (const auto e = entry(section, key))
+            *target = e->value;
+    }
+
+    void readPort(const QString &section, int *target) const
+    {
+        const auto e = entry(section, "port");
+        if (!e)
+            return;
+        bool ok = false;
+        const int port = e->value.toInt(&ok);
+        if (!ok || port < 1 || port > 65535)
+            fail(e->line, QStringLiteral("port \"%1\" is not a port number (1 to 65535)").arg(e->value));
+        *target = port;
+    }
+
+    bool holdsPassword() const
+    {
+        for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
+            if (it.key().endsWith(QLatin1String("/password")) && !it->value.isEmpty())
+                return true;
+        return false;
+    }
+
+    [[noreturn]] void fail(int line, const QString &what) const
+    {
+        throw FileError(QStringLiteral("%1 line %2: %3").arg(m_file).arg(line).arg(what));
+    }
+
+private:
+    QString m_file;
+    QHash<QString, Entry> m_values;
+};
+
 QString envOr(const char *name, const QString &fallback)
 {
     const QByteArray v = qgetenv(name);
     return v.isNull() ? fallback : QString::fromUtf8(v);
 }
 
-MailSettings readMail(QSettings &ini, const QString &group, const char *passwordEnv)
+MailSettings readMail(const IniFile &ini, const QString &section, const char *passwordEnv)
 {
     MailSettings m;
-    ini.beginGroup(group);
-    m.host = ini.value(QStringLiteral("host")).toString();
-    m.port = ini.value(QStringLiteral("port"), 465).toInt();
-    m.user = ini.value(QStringLiteral("user")).toString();
-    m.password = envOr(passwordEnv, ini.value(QStringLiteral("password")).toString());
-    m.from = ini.value(QStringLiteral("from")).toString();
-    m.to = ini.value(QStringLiteral("to")).toString();
-    m.caFile = ini.value(QStringLiteral("ca_file")).toString();
-    ini.endGroup();
+    ini.read(section, "host", &m.host);
+    ini.readPort(section, &m.port);
+    ini.read(section, "user", &m.user);
+    ini.read(section, "password", &m.password);
+    m.password = envOr(passwordEnv, m.password);
+    ini.read(section, "from", &m.from);
+    ini.read(section, "to", &m.to);
+    ini.read(section, "ca_file", &m.caFile);
     return m;
 }
 
-void warnIfReadableByOthers(const QString &file, QSettings &ini)
+void warnIfReadableByOthers(const QString &file)
 {
-    const bool holdsPassword = !ini.value(QStringLiteral("database/password")).toString().isEmpty()
-        || !ini.value(QStringLiteral("mail.reset/password")).toString().isEmpty()
-        || !ini.value(QStringLiteral("mail.support/password")).toString().isEmpty();
-    if (!holdsPassword)
+    if (!(QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther)))
         return;
-    const auto perms = QFile::permissions(file);
-    const auto wide = QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    if (perms & wide)
-        std::fprintf(stderr,
-                     "ravlo: warning: %s holds a password and can be read by other users; "
-                     "run: chmod 600 %s\n",
-                     qPrintable(QDir::toNativeSeparators(file)),
-                     qPrintable(QDir::toNativeSeparators(file)));
+    const QByteArray name = escapeControls(file).toLocal8Bit();
+    std::fprintf(stderr,
+                 "ravlo: warning: %s holds a password and can be read by other users; run: chmod 600 %s\n",
+                 name.constData(), name.constData());
+}
+
+// The file's contents; empty when the default file does not exist (the first start).
+QByteArray readFile(const QString &file, bool named)
+{
+    const QFileInfo fi(file);
+    if (!fi.exists()) {
+        if (named)
+            throw FileError(QStringLiteral("RAVLO_CONFIG names %1, which does not exist").arg(file));
+        return {};
+    }
+    if (!fi.isFile())
+        throw FileError(QStringLiteral("the settings file %1 is not a file").arg(file));
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("cannot read the settings file %1: %2").arg(file, f.errorString()));
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw FileError(QStringLiteral("cannot read the settings file %1: %2").arg(file, f.errorString()));
+    return bytes;
 }
 
 } // namespace
@@ -67,28 +191,32 @@ Settings Settings::load()
 {
     Settings s;
     s.fileName = configFile();
-    QSettings ini(s.fileName, QSettings::IniFormat);
-    if (QFileInfo::exists(s.fileName))
-        warnIfReadableByOthers(s.fileName, ini);
+    const IniFile ini(s.fileName, readFile(s.fileName, !qEnvironmentVariable("RAVLO_CONFIG").isEmpty()));
 
-    ini.beginGroup(QStringLiteral("database"));
-    s.db.driver = ini.value(QStringLiteral("driver"), QStringLiteral("sqlite")).toString().trimmed().toLower();
-    s.db.path = ini.value(QStringLiteral("path")).toString();
+    const QString db = QStringLiteral("database");
+    if (const auto driver = ini.entry(db, "driver")) {
+        s.db.driver = driver->value.toLower();
+        if (s.db.driver != QLatin1String("sqlite") && s.db.driver != QLatin1String("mysql"))
+            ini.fail(driver->line, QStringLiteral("driver \"%1\" is not known: use sqlite or mysql").arg(driver->value));
+    }
+    ini.read(db, "path", &s.db.path);
     if (s.db.path.isEmpty())
         s.db.path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
             + QStringLiteral("/ravlo.sqlite");
-    s.db.host = ini.value(QStringLiteral("host"), QStringLiteral("127.0.0.1")).toString();
-    s.db.port = ini.value(QStringLiteral("port"), 3306).toInt();
-    s.db.name = ini.value(QStringLiteral("name"), QStringLiteral("ravlo")).toString();
-    s.db.user = ini.value(QStringLiteral("user")).toString();
-    s.db.password = envOr("RAVLO_DB_PASSWORD", ini.value(QStringLiteral("password")).toString());
-    s.db.sslCa = ini.value(QStringLiteral("ssl_ca")).toString();
-    s.db.sslCert = ini.value(QStringLiteral("ssl_cert")).toString();
-    s.db.sslKey = ini.value(QStringLiteral("ssl_key")).toString();
-    ini.endGroup();
+    ini.read(db, "host", &s.db.host);
+    ini.readPort(db, &s.db.port);
+    ini.read(db, "name", &s.db.name);
+    ini.read(db, "user", &s.db.user);
+    ini.read(db, "password", &s.db.password);
+    s.db.password = envOr("RAVLO_DB_PASSWORD", s.db.password);
+    ini.read(db, "ssl_ca", &s.db.sslCa);
+    ini.read(db, "ssl_cert", &s.db.sslCert);
+    ini.read(db, "ssl_key", &s.db.sslKey);
 
     s.mailReset = readMail(ini, QStringLiteral("mail.reset"), "RAVLO_MAIL_RESET_PASSWORD");
     s.mailSupport = readMail(ini, QStringLiteral("mail.support"), "RAVLO_MAIL_SUPPORT_PASSWORD");
+    if (ini.holdsPassword())
+        warnIfReadableByOthers(s.fileName);
     return s;
 }
 

@@ -6,8 +6,14 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace ravlo;
 using ravlo::test::TestDb;
@@ -30,12 +36,26 @@ private slots:
     void createAccountBothPasswordForms();
     void refusesBadValues();
     void demoPrintsWorkingLogins();
+    void refusesFaultySettings_data();
+    void refusesFaultySettings();
+    void passwordReachesServerLiterally();
+    void warnsWhenPasswordFileIsReadable_data();
+    void warnsWhenPasswordFileIsReadable();
+    void createdFilesArePrivate();
+    void escapesControlCharacters_data();
+    void escapesControlCharacters();
 
 private:
-    Run ravloctl(const QStringList &args, const QByteArray &input = {});
+    // Runs the command under umask 022 with the settings file config (default:
+    // the test database's) and, unless dbPasswordFromEnv is false, the password
+    // in RAVLO_DB_PASSWORD.
+    Run ravloctl(const QStringList &args, const QByteArray &input = {}, const QString &config = {},
+                 bool dbPasswordFromEnv = true);
+    QString writeConfig(const QString &name, const QByteArray &content);
 
     QTemporaryDir m_dir;
     QString m_config;
+    QByteArray m_configText;
 };
 
 void RavloctlTest::initTestCase()
@@ -43,25 +63,42 @@ void RavloctlTest::initTestCase()
     RAVLO_REQUIRE_DB();
     // The command reads the same settings file as the program.
     const DbSettings db = TestDb::settings();
-    m_config = m_dir.filePath(QStringLiteral("ravlo.ini"));
-    QFile f(m_config);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QTextStream ini(&f);
+    QTextStream ini(&m_configText);
     ini << "[database]\n";
     if (db.isMysql())
         ini << "driver=mysql\nhost=" << db.host << "\nport=" << db.port << "\nname=" << db.name
             << "\nuser=" << db.user << "\n";
     else
         ini << "driver=sqlite\npath=" << db.path << "\n";
+    ini.flush();
+    m_config = writeConfig(QStringLiteral("ravlo.ini"), m_configText);
 }
 
-Run RavloctlTest::ravloctl(const QStringList &args, const QByteArray &input)
+QString RavloctlTest::writeConfig(const QString &name, const QByteArray &content)
+{
+    const QString file = m_dir.filePath(name);
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(file));
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return file;
+}
+
+Run RavloctlTest::ravloctl(const QStringList &args, const QByteArray &input, const QString &config,
+                           bool dbPasswordFromEnv)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("RAVLO_CONFIG"), m_config);
-    env.insert(QStringLiteral("RAVLO_DB_PASSWORD"), TestDb::settings().password);
+    env.insert(QStringLiteral("RAVLO_CONFIG"), config.isEmpty() ? m_config : config);
+    if (dbPasswordFromEnv)
+        env.insert(QStringLiteral("RAVLO_DB_PASSWORD"), TestDb::settings().password);
+    else
+        env.remove(QStringLiteral("RAVLO_DB_PASSWORD"));
+    // Whatever falls back to the standard locations lands here, not in the home folder.
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("xdg-config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("xdg-data")));
     p.setProcessEnvironment(env);
+    p.setChildProcessModifier([] { ::umask(022); });
     p.start(QStringLiteral(RAVLO_BINARY_DIR "/ravloctl"), args);
     p.write(input);
     p.closeWriteChannel();
@@ -150,6 +187,152 @@ void RavloctlTest::demoPrintsWorkingLogins()
     QVERIFY(LoginService::authenticate(QStringLiteral("demo"), pw2));
     QVERIFY(!LoginService::authenticate(QStringLiteral("demo"), pw));
     QCOMPARE(Db::query(QStringLiteral("SELECT id FROM tblproduct")).rowCount(), products);
+}
+
+void RavloctlTest::refusesFaultySettings_data()
+{
+    QTest::addColumn<QByteArray>("content");   // null: the named file does not exist
+    QTest::addColumn<QString>("message");      // %1: the file
+    QTest::newRow("missing file") << QByteArray() << "RAVLO_CONFIG names %1, which does not exist";
+    QTest::newRow("unknown driver") << QByteArray("[database]\ndriver=sqlit\n")
+                                    << "%1 line 2: driver \"sqlit\" is not known: use sqlite or mysql";
+    QTest::newRow("malformed line") << QByteArray("[database]\ndriver=sqlite\nhost\n")
+                                    << "%1 line 3: expected [section], key=value, a comment (; or #) or a blank line";
+    QTest::newRow("misspelt key") << QByteArray("[database]\npassw0rd=x\n")
+                                  << "%1 line 2: \"passw0rd\" is not a known key of [database]";
+    QTest::newRow("port") << QByteArray("[database]\nport=three\n")
+                          << "%1 line 2: port \"three\" is not a port number (1 to 65535)";
+}
+
+void RavloctlTest::refusesFaultySettings()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    const QString file = content.isNull() ? m_dir.filePath(QStringLiteral("none.ini"))
+                                          : writeConfig(QStringLiteral("faulty.ini"), content);
+    const Run r = ravloctl({"init-db"}, {}, file);
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err, QStringLiteral("ravloctl: ") + message.arg(file) + QLatin1Char('\n'));
+    // No silent fallback to a database in the standard location.
+    QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("xdg-data"))));
+}
+
+void RavloctlTest::passwordReachesServerLiterally()
+{
+    if (!TestDb::isMysql())
+        QSKIP("a server login is a MariaDB matter");
+    // The test user may not create users: root may, through the test server's socket.
+    const QString socket = qEnvironmentVariable("RAVLO_TEST_MYSQL_SOCKET");
+    if (socket.isEmpty())
+        QSKIP("RAVLO_TEST_MYSQL_SOCKET is not set (scripts/test.sh sets it)");
+    const QString password = QStringLiteral("a,b;c\"d\\e#f=g  h'i");
+    auto dropUser = qScopeGuard([] {
+        {
+            QSqlQuery(QSqlDatabase::database(QStringLiteral("root"))).exec(QStringLiteral("DROP USER IF EXISTS 'ravlo_pw'@'127.0.0.1'"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("root"));
+    });
+    const DbSettings db = TestDb::settings();
+    {
+        QSqlDatabase root = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("root"));
+        root.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + socket);
+        QVERIFY2(root.open(QStringLiteral("root"), QString()), qPrintable(root.lastError().text()));
+        QSqlField literal(QStringLiteral("pw"), QMetaType(QMetaType::QString));
+        literal.setValue(password);
+        QSqlQuery q(root);
+        for (const QString &sql : {QStringLiteral("DROP USER IF EXISTS 'ravlo_pw'@'127.0.0.1'"),
+                                   QStringLiteral("CREATE USER 'ravlo_pw'@'127.0.0.1' IDENTIFIED BY ")
+                                       + root.driver()->formatValue(literal),
+                                   QStringLiteral("GRANT ALL ON `%1`.* TO 'ravlo_pw'@'127.0.0.1'").arg(db.name)})
+            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+    }
+    const QString file = writeConfig(QStringLiteral("pw.ini"),
+                                     QStringLiteral("[database]\ndriver=mysql\nhost=%1\nport=%2\nname=%3\n"
+                                                    "user=ravlo_pw\npassword= %4 \n")
+                                         .arg(db.host).arg(db.port).arg(db.name, password).toUtf8());
+    const Run r = ravloctl({"set-price", "2.25"}, {}, file, false);
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(Db::query(QStringLiteral("SELECT price FROM prices")).rowCount(), 1);
+}
+
+void RavloctlTest::warnsWhenPasswordFileIsReadable_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("warns");
+    QTest::newRow("owner only") << 0600 << false;
+    QTest::newRow("group") << 0640 << true;
+    QTest::newRow("others") << 0604 << true;
+}
+
+void RavloctlTest::warnsWhenPasswordFileIsReadable()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, warns);
+    // A comma once made this password a list, and the list no password.
+    const QString file = writeConfig(QStringLiteral("mail.ini"), m_configText + "[mail.reset]\npassword=ab,cd\n");
+    QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode), 0);
+    const Run r = ravloctl({"init-db"}, {}, file);
+    QCOMPARE(r.code, 0);
+    const QString warning = QStringLiteral("ravlo: warning: %1 holds a password and can be read by other users; "
+                                           "run: chmod 600 %1\n").arg(file);
+    QCOMPARE(r.err, warns ? warning : QString());
+}
+
+void RavloctlTest::createdFilesArePrivate()
+{
+    const QString top = m_dir.filePath(QStringLiteral("wallets"));
+    const QString database = top + QStringLiteral("/shop/ravlo.sqlite");
+    const QString file = writeConfig(QStringLiteral("private.ini"), "[database]\npath=" + database.toUtf8() + "\n");
+    const Run r = ravloctl({"init-db"}, {}, file);
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const auto mode = [](const QString &path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    QCOMPARE(mode(top), 0700);
+    QCOMPARE(mode(top + QStringLiteral("/shop")), 0700);
+    QCOMPARE(mode(database), 0600);
+    for (const char *suffix : {"-wal", "-shm"})
+        if (QFileInfo::exists(database + QLatin1String(suffix)))
+            QCOMPARE(mode(database + QLatin1String(suffix)), 0600);
+    QCOMPARE(mode(m_dir.path()), 0700);   // a folder that was there keeps its mode
+}
+
+void RavloctlTest::escapesControlCharacters_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("twice");        // the second run is the one that fails
+    QTest::addColumn<QString>("message");   // as it must appear on stderr
+    const auto account = [](const QString &name) {
+        return QStringList{"create-account", "--username", name, "--password", "x", "--email", "e",
+                           "--first", "f", "--last", "l"};
+    };
+    QTest::newRow("escape sequence") << account(QStringLiteral("\x1b[31mX\x1b]0;owned\x07"))
+                                     << true << R"(An account named "\x1b[31mX\x1b]0;owned\x07" exists already)";
+    QTest::newRow("line breaks and tab") << account(QStringLiteral("a\nb\tc\rd")) << true
+                                         << R"(An account named "a\nb\tc\rd" exists already)";
+    QTest::newRow("DEL, C1 and backslash") << account(QStringLiteral("x\x7f\u009b2J\\x1b")) << true
+                                           << R"(An account named "x\x7f\x9b2J\\x1b" exists already)";
+    QTest::newRow("unknown command") << QStringList{QStringLiteral("drop\x1b[2J")} << false
+                                     << R"(unknown command "drop\x1b[2J")";
+    QTest::newRow("unknown option") << QStringList{"init-db", QStringLiteral("--\x1b[8m")} << false
+                                    << R"(Unknown option '\x1b[8m'.)";
+}
+
+void RavloctlTest::escapesControlCharacters()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, twice);
+    QFETCH(QString, message);
+    if (twice)
+        QCOMPARE(ravloctl(args).code, 0);
+    const Run r = ravloctl(args);
+    QVERIFY(r.code != 0);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    for (const QChar c : r.err) {
+        const bool control = c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f);
+        QVERIFY2(!control || c == QLatin1Char('\n'), qPrintable(QString::number(c.unicode(), 16)));
+    }
 }
 
 QTEST_MAIN(RavloctlTest)
