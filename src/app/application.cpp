@@ -1,25 +1,32 @@
 #include "app/application.h"
 
 #include "foundation/errors.h"
+#include "foundation/terminaltext.h"
+
+#include <QDebug>
 
 namespace ravlo {
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
+    // The name places the settings and data files. No display name: Qt would add
+    // it to every title bar and message box, and captions show exactly their text.
     setApplicationName(QStringLiteral("ravlo"));
     setOrganizationName(QStringLiteral("ravlo"));
-    setApplicationDisplayName(QStringLiteral("RAVLO"));
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const DbError &e) {
-        showError(ErrorLabels::spaced(), QStringLiteral("RAVLO"), e);
+    } catch (const Failure &e) {
+        qCritical().noquote() << "Unhandled failure in an event handler:" << escapeControls(e.number())
+                              << escapeControls(e.description());
     } catch (const std::exception &e) {
-        showError(ErrorLabels::spaced(), QStringLiteral("RAVLO"),
-                  DbError(QStringLiteral("0"), QString::fromUtf8(e.what())));
+        qCritical().noquote() << "Unhandled exception in an event handler:"
+                              << escapeControls(QString::fromUtf8(e.what()));
+    } catch (...) {
+        qCritical() << "Unhandled exception of unknown type in an event handler";
     }
     return false;
 }
