@@ -26,7 +26,8 @@ const QHash<QString, QStringList> &knownKeys()
         {QStringLiteral("database"),
          {QStringLiteral("driver"), QStringLiteral("path"), QStringLiteral("host"), QStringLiteral("port"),
           QStringLiteral("name"), QStringLiteral("user"), QStringLiteral("password"), QStringLiteral("ssl_ca"),
-          QStringLiteral("ssl_cert"), QStringLiteral("ssl_key")}},
+          QStringLiteral("ssl_cert"), QStringLiteral("ssl_key"), QStringLiteral("connect_timeout"),
+          QStringLiteral("read_timeout"), QStringLiteral("write_timeout"), QStringLiteral("busy_timeout")}},
         {QStringLiteral("mail.reset"), mail},
         {QStringLiteral("mail.support"), mail},
     };
@@ -98,14 +99,20 @@ public:
 
     void readPort(const QString &section, int *target) const
     {
-        const auto e = entry(section, "port");
+        readNumber(section, "port", 1, 65535, QStringLiteral("a port number"), target);
+    }
+
+    void readNumber(const QString &section, const char *key, int min, int max, const QString &what, int *target) const
+    {
+        const auto e = entry(section, key);
         if (!e)
             return;
         bool ok = false;
-        const int port = e->value.toInt(&ok);
-        if (!ok || port < 1 || port > 65535)
-            fail(e->line, QStringLiteral("port \"%1\" is not a port number (1 to 65535)").arg(e->value));
-        *target = port;
+        const int n = e->value.toInt(&ok);
+        if (!ok || n < min || n > max)
+            fail(e->line, QStringLiteral("%1 \"%2\" is not %3 (%4 to %5)")
+                              .arg(QLatin1String(key), e->value, what).arg(min).arg(max));
+        *target = n;
     }
 
     bool holdsPassword() const
@@ -212,6 +219,11 @@ Settings Settings::load()
     ini.read(db, "ssl_ca", &s.db.sslCa);
     ini.read(db, "ssl_cert", &s.db.sslCert);
     ini.read(db, "ssl_key", &s.db.sslKey);
+    const QString seconds = QStringLiteral("a number of seconds");
+    ini.readNumber(db, "connect_timeout", 1, 3600, seconds, &s.db.connectTimeout);
+    ini.readNumber(db, "read_timeout", 1, 3600, seconds, &s.db.readTimeout);
+    ini.readNumber(db, "write_timeout", 1, 3600, seconds, &s.db.writeTimeout);
+    ini.readNumber(db, "busy_timeout", 0, 600000, QStringLiteral("a number of milliseconds"), &s.db.busyTimeoutMs);
 
     s.mailReset = readMail(ini, QStringLiteral("mail.reset"), "RAVLO_MAIL_RESET_PASSWORD");
     s.mailSupport = readMail(ini, QStringLiteral("mail.support"), "RAVLO_MAIL_SUPPORT_PASSWORD");

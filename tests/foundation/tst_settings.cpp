@@ -88,6 +88,8 @@ void SettingsTest::refusesFaults_data()
                                        << "line 2: port \"33o6\" is not a port number (1 to 65535)";
     QTest::newRow("mail port out of range") << QByteArray("[mail.reset]\nport=70000\n")
                                             << "line 2: port \"70000\" is not a port number (1 to 65535)";
+    QTest::newRow("timeout of no seconds") << QByteArray("[database]\nread_timeout=0\n")
+                                           << "line 2: read_timeout \"0\" is not a number of seconds (1 to 3600)";
     QTest::newRow("Latin-1 at the end") << QByteArray("[database]\nuser=caf\xe9\n") << "line 2: the line is not UTF-8 text";
     QTest::newRow("stray byte") << QByteArray("[database]\n\n[mail.reset]\nhost=a\xff" "b\n")
                                 << "line 4: the line is not UTF-8 text";
@@ -170,6 +172,10 @@ void SettingsTest::readsEveryKey()
         "ssl_ca=/etc/ravlo/ca.pem\r\n"
         "ssl_cert=/etc/ravlo/cert.pem\r\n"
         "ssl_key=/etc/ravlo/key.pem\r\n"
+        "connect_timeout=4\r\n"
+        "read_timeout=12\r\n"
+        "write_timeout=13\r\n"
+        "busy_timeout=250\r\n"
         "\r\n"
         "; mail\r\n"
         "[ mail.support ]\r\n"
@@ -191,6 +197,10 @@ void SettingsTest::readsEveryKey()
     QCOMPARE(s.db.sslCa, QStringLiteral("/etc/ravlo/ca.pem"));
     QCOMPARE(s.db.sslCert, QStringLiteral("/etc/ravlo/cert.pem"));
     QCOMPARE(s.db.sslKey, QStringLiteral("/etc/ravlo/key.pem"));
+    QCOMPARE(s.db.connectTimeout, 4);
+    QCOMPARE(s.db.readTimeout, 12);
+    QCOMPARE(s.db.writeTimeout, 13);
+    QCOMPARE(s.db.busyTimeoutMs, 250);
     QCOMPARE(s.mailSupport.host, QStringLiteral("smtp.example"));
     QCOMPARE(s.mailSupport.port, 2465);
     QCOMPARE(s.mailSupport.user, QStringLiteral("help"));
