@@ -369,8 +369,16 @@ bool Db::tryOpen(const DbSettings &s, DbError *error)
         db.setConnectOptions(options.join(QLatin1Char(';')));
         ok = db.open(s.user, s.password);
     } else {
-        const QFileInfo fi(s.path);
-        preparePrivateFile(fi.absoluteFilePath());   // 0600 in 0700 folders: a wallet is private
+        try {
+            if (s.path != QLatin1String(":memory:"))
+                preparePrivateFile(QFileInfo(s.path).absoluteFilePath());   // 0600 in 0700 folders: a wallet is private
+        } catch (const Failure &e) {
+            if (error)
+                *error = DbError(e.number(), e.description());
+            db = QSqlDatabase();
+            close();
+            return false;
+        }
         db.setDatabaseName(s.path);
         ok = db.open();
     }

@@ -98,7 +98,9 @@ bool ignoreErrors(F &&f) noexcept
     }
 }
 
-// Failure style "let it travel" needs no helper: the exception reaches the caller,
-// and at the top of an event the application reports it (see Application::notify).
+// Failure style "let it travel" needs no helper: the exception reaches the caller.
+// Handlers that reach the database are connected with connectGuarded
+// (foundation/guarded.h), which reports in the window's style; what still escapes
+// a handler is only logged by Application::notify.
 
 } // namespace ravlo

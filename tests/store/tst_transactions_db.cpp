@@ -363,8 +363,8 @@ void TransactionsTest::frozenServerGivesAnErrorInBoundedTime()
         QSKIP("a server process is needed to freeze");
     const QString socket = qEnvironmentVariable("RAVLO_TEST_MYSQL_SOCKET");
     QFile pidFile(QFileInfo(socket).absolutePath() + QStringLiteral("/mysqld.pid"));
-    if (socket.isEmpty() || !pidFile.open(QIODevice::ReadOnly))
-        QSKIP("the server's pid file is not known (RAVLO_TEST_MYSQL_SOCKET)");
+    RAVLO_REQUIRE_SERVER_PART(!socket.isEmpty() && pidFile.open(QIODevice::ReadOnly),
+                              "the server's pid file is not known (RAVLO_TEST_MYSQL_SOCKET)");
     const pid_t server = pid_t(pidFile.readAll().trimmed().toInt());
     QVERIFY(server > 0);
 

@@ -37,3 +37,14 @@ public:
         }                                                                    \
         ravlo::test::TestDb::openFresh();                                    \
     } while (0)
+
+// Skips a test whose fault needs something of the test server's (its socket,
+// its process) when that is missing, but fails it under CI, as above.
+#define RAVLO_REQUIRE_SERVER_PART(present, why)                              \
+    do {                                                                     \
+        if (!(present)) {                                                    \
+            if (!qEnvironmentVariableIsEmpty("CI"))                          \
+                QFAIL(why " -- CI is set, so this counts as a failure");     \
+            QSKIP(why);                                                      \
+        }                                                                    \
+    } while (0)

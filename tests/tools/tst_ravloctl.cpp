@@ -223,8 +223,7 @@ void RavloctlTest::passwordReachesServerLiterally()
         QSKIP("a server login is a MariaDB matter");
     // The test user may not create users: root may, through the test server's socket.
     const QString socket = qEnvironmentVariable("RAVLO_TEST_MYSQL_SOCKET");
-    if (socket.isEmpty())
-        QSKIP("RAVLO_TEST_MYSQL_SOCKET is not set (scripts/test.sh sets it)");
+    RAVLO_REQUIRE_SERVER_PART(!socket.isEmpty(), "RAVLO_TEST_MYSQL_SOCKET is not set (scripts/test.sh sets it)");
     const QString password = QStringLiteral("a,b;c\"d\\e#f=g  h'i");
     auto dropUser = qScopeGuard([] {
         {

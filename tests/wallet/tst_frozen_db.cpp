@@ -30,8 +30,8 @@ void FrozenServerTest::loginReportsAFrozenServer()
         QSKIP("a server process is needed to freeze");
     QFile pidFile(QFileInfo(qEnvironmentVariable("RAVLO_TEST_MYSQL_SOCKET")).absolutePath()
                   + QStringLiteral("/mysqld.pid"));
-    if (!pidFile.open(QIODevice::ReadOnly))
-        QSKIP("the server's pid file is not known (RAVLO_TEST_MYSQL_SOCKET)");
+    RAVLO_REQUIRE_SERVER_PART(pidFile.open(QIODevice::ReadOnly),
+                              "the server's pid file is not known (RAVLO_TEST_MYSQL_SOCKET)");
     const pid_t server = pid_t(pidFile.readAll().trimmed().toInt());
 
     Settings all = Settings::current();
