@@ -38,16 +38,9 @@ qint64 addUser(const QString &name)
 
 QString configFor(const QTemporaryDir &dir)
 {
-    const DbSettings db = TestDb::settings();
     QFile f(dir.filePath(QStringLiteral("ravlo.ini")));
     f.open(QIODevice::WriteOnly);
-    QTextStream ini(&f);
-    ini << "[database]\n";
-    if (db.isMysql())
-        ini << "driver=mysql\nhost=" << db.host << "\nport=" << db.port << "\nname=" << db.name << "\nuser=" << db.user
-            << "\n";
-    else
-        ini << "driver=sqlite\npath=" << db.path << "\n";
+    f.write(TestDb::configText());
     return f.fileName();
 }
 

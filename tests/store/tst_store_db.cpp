@@ -286,12 +286,8 @@ void StoreTest::lostConnectionOpensAgainForTheNextStatement()
     const QString before = Db::query(QStringLiteral("SELECT CONNECTION_ID() AS n")).text(QStringLiteral("n"));
     {
         // Another client ends ours, as a server restart or an administrator would.
-        QSqlDatabase killer = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("killer"));
-        const DbSettings s = TestDb::settings();
-        killer.setHostName(s.host);
-        killer.setPort(s.port);
-        killer.setDatabaseName(s.name);
-        QVERIFY(killer.open(s.user, s.password));
+        QSqlDatabase killer = TestDb::openOther(QStringLiteral("killer"));
+        QVERIFY(killer.isOpen());
         QSqlQuery kill(killer);
         QVERIFY(kill.exec(QStringLiteral("KILL CONNECTION ") + before));
     }

@@ -21,22 +21,7 @@ using ravlo::test::TestDb;
 
 namespace {
 
-// A second connection of the test's own, as another client would hold.
-QSqlDatabase otherConnection(const QString &name)
-{
-    const DbSettings s = TestDb::settings();
-    QSqlDatabase db = QSqlDatabase::addDatabase(s.isMysql() ? QStringLiteral("QMYSQL") : QStringLiteral("QSQLITE"), name);
-    if (s.isMysql()) {
-        db.setHostName(s.host);
-        db.setPort(s.port);
-        db.setDatabaseName(s.name);
-        db.open(s.user, s.password);
-    } else {
-        db.setDatabaseName(s.path);
-        db.open();
-    }
-    return db;
-}
+QSqlDatabase otherConnection(const QString &name) { return TestDb::openOther(name); }
 
 bool exec(QSqlDatabase &db, const QString &sql)
 {

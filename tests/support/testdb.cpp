@@ -3,6 +3,7 @@
 #include "foundation/db.h"
 
 #include <QDir>
+#include <QTextStream>
 #include <QTemporaryDir>
 #include <stdexcept>
 
@@ -75,6 +76,37 @@ void TestDb::openFresh()
         Db::ExecuteCommand(QStringLiteral("DROP TABLE IF EXISTS schema_version"));
         Db::migrate();
     }
+}
+
+QSqlDatabase TestDb::openOther(const QString &name)
+{
+    const DbSettings s = settings();
+    QSqlDatabase db = QSqlDatabase::addDatabase(s.isMysql() ? QStringLiteral("QMYSQL") : QStringLiteral("QSQLITE"), name);
+    if (s.isMysql()) {
+        db.setHostName(s.host);
+        db.setPort(s.port);
+        db.setDatabaseName(s.name);
+        db.open(s.user, s.password);
+    } else {
+        db.setDatabaseName(s.path);
+        db.open();
+    }
+    return db;
+}
+
+QByteArray TestDb::configText()
+{
+    const DbSettings db = settings();
+    QByteArray text;
+    QTextStream ini(&text);
+    ini << "[database]\n";
+    if (db.isMysql())
+        ini << "driver=mysql\nhost=" << db.host << "\nport=" << db.port << "\nname=" << db.name << "\nuser=" << db.user
+            << "\n";
+    else
+        ini << "driver=sqlite\npath=" << db.path << "\n";
+    ini.flush();
+    return text;
 }
 
 void TestDb::clearTables()

@@ -2,6 +2,8 @@
 
 #include "foundation/settings.h"
 
+#include <QSqlDatabase>
+
 #include <QString>
 
 namespace ravlo::test {
@@ -19,6 +21,12 @@ public:
     static void openFresh();
     // Empties every table of the open database (keeps the schema).
     static void clearTables();
+    // A second connection of the test's own to the same database, as another
+    // client would hold (remove it with QSqlDatabase::removeDatabase(name)).
+    static QSqlDatabase openOther(const QString &name);
+    // The [database] section of a settings file that reaches the test database
+    // (the password stays out: pass it in RAVLO_DB_PASSWORD).
+    static QByteArray configText();
     static QString backendName() { return isMysql() ? QStringLiteral("mariadb") : QStringLiteral("sqlite"); }
 };
 

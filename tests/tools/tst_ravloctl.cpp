@@ -62,15 +62,7 @@ void RavloctlTest::initTestCase()
 {
     RAVLO_REQUIRE_DB();
     // The command reads the same settings file as the program.
-    const DbSettings db = TestDb::settings();
-    QTextStream ini(&m_configText);
-    ini << "[database]\n";
-    if (db.isMysql())
-        ini << "driver=mysql\nhost=" << db.host << "\nport=" << db.port << "\nname=" << db.name
-            << "\nuser=" << db.user << "\n";
-    else
-        ini << "driver=sqlite\npath=" << db.path << "\n";
-    ini.flush();
+    m_configText = TestDb::configText();
     m_config = writeConfig(QStringLiteral("ravlo.ini"), m_configText);
 }
 
