@@ -14,7 +14,8 @@ QMessageBox::StandardButtons toQt(Buttons b)
 {
     switch (b) {
     case Buttons::Ok: return QMessageBox::Ok;
-    case Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case Buttons::OkCancel:
+    case Buttons::OkCancelSafe: return QMessageBox::Ok | QMessageBox::Cancel;
     case Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
     case Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     case Buttons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
@@ -49,6 +50,8 @@ Answer DialogPrompter::message(const QString &title, const QString &text, Icon i
                     toQt(buttons), QApplication::activeWindow());
     // Texts may hold what a user typed; never interpret them as markup.
     box.setTextFormat(Qt::PlainText);
+    if (buttons == Buttons::OkCancelSafe)
+        box.setDefaultButton(QMessageBox::Cancel);
     switch (box.exec()) {
     case QMessageBox::Ok: return Answer::Ok;
     case QMessageBox::Yes: return Answer::Yes;

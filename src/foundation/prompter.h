@@ -8,7 +8,8 @@ class QWidget;
 namespace ravlo {
 
 enum class Icon { None, Information, Exclamation, Critical, Question };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+// OkCancelSafe: OK and Cancel with Cancel the default, for a step that cannot be undone.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, OkCancelSafe };
 enum class Answer { Ok, Cancel, Yes, No, Retry };
 
 struct SaveRequest {

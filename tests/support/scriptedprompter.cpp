@@ -12,7 +12,8 @@ Answer ScriptedPrompter::message(const QString &title, const QString &text, Icon
         return answers.dequeue();
     switch (buttons) {
     case Buttons::Ok:
-    case Buttons::OkCancel: return Answer::Ok;
+    case Buttons::OkCancel:
+    case Buttons::OkCancelSafe: return Answer::Ok;
     case Buttons::YesNo:
     case Buttons::YesNoCancel: return Answer::Yes;
     case Buttons::RetryCancel: return Answer::Retry;
