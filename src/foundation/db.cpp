@@ -294,6 +294,8 @@ QString Dialect::orderAmount(const QString &column) const
     return kind == MySql ? quoteIdentifier(column) : quoteIdentifier(column) + QStringLiteral(" COLLATE AMOUNT");
 }
 
+QString Dialect::lockRows() const { return kind == MySql ? QStringLiteral(" FOR UPDATE") : QString(); }
+
 QString Dialect::migrationResource(int step) const
 {
     static const char *names[] = {"001_base", "002_unique_usernames"};

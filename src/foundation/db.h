@@ -33,6 +33,10 @@ struct Dialect {
     // An amount as the argument of MAX, MIN or ORDER BY.
     QString orderAmount(const QString &column) const;
 
+    // Appended to a SELECT that reads rows the transaction will change: they stay
+    // locked until it ends. SQLite's BEGIN IMMEDIATE holds the whole file already.
+    QString lockRows() const;
+
     // Numbered schema steps, 1 = the first schema.
     QString migrationResource(int step) const;
     static int latestSchemaVersion();

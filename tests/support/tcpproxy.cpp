@@ -50,6 +50,10 @@ void TcpProxy::acceptLoop()
         const int client = ::accept(m_listen, nullptr, nullptr);
         if (client < 0)
             continue;
+        if (m_refusing) {
+            ::close(client);
+            continue;
+        }
         m_relays.emplace_back([this, client] { relay(client); });
     }
 }

@@ -25,6 +25,8 @@ public:
     // or delivered (AfterMessage), and then that connection is cut. Once only.
     void cutOn(const QByteArray &marker, Cut when);
     bool cutDone() const { return m_cutDone; }
+    // While refusing, new connections are closed at once, as by a server that is gone.
+    void setRefusing(bool refusing) { m_refusing = refusing; }
 
 private:
     void acceptLoop();
@@ -36,6 +38,7 @@ private:
     int m_port = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_cutDone{false};
+    std::atomic<bool> m_refusing{false};
     std::atomic<Cut> m_cut{Cut::Never};
     QByteArray m_marker;
     std::thread m_acceptor;

@@ -1,0 +1,323 @@
+// The wallet ledger on a real SQLite file and a real MariaDB server: what a
+// send and an exchange write, what they refuse, and what a failure leaves.
+#include "foundation/db.h"
+#include "support/tcpproxy.h"
+#include "support/testdb.h"
+#include "wallet/accountadmin.h"
+#include "wallet/walletledger.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace ravlo;
+using ravlo::test::TcpProxy;
+using ravlo::test::TestDb;
+using Recipient = WalletLedger::Recipient;
+using Currency = WalletLedger::Currency;
+
+namespace {
+
+Money m(const char *text) { return Money::parseOrThrow(QString::fromLatin1(text)); }
+
+qint64 holder(const QString &name, const char *balance, const char *bitcoin = "0", bool active = true)
+{
+    NewAccount a;
+    a.username = name;
+    a.password = QStringLiteral("pw-") + name;
+    a.email = name + QStringLiteral("@example.com");
+    a.firstname = name;
+    a.lastname = QStringLiteral("Holder");
+    a.balance = QString::fromLatin1(balance);
+    a.bitcoin = QString::fromLatin1(bitcoin);
+    a.accnum = QStringLiteral("RVL-") + name;
+    a.active = active;
+    return AccountAdmin::createAccount(a);
+}
+
+QString balanceOf(qint64 id) { return WalletLedger::account(id)->balance.toString(); }
+QString bitcoinOf(qint64 id) { return WalletLedger::account(id)->bitcoin.toString(); }
+int logRows() { return Db::query(QStringLiteral("SELECT COUNT(*) AS n FROM uwdlogs")).text(QStringLiteral("n")).toInt(); }
+
+Recipient byId(qint64 id) { return {Recipient::ById, QString::number(id)}; }
+
+} // namespace
+
+class LedgerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { RAVLO_REQUIRE_DB(); }
+    void init()
+    {
+        Settings all = Settings::current();
+        all.db = TestDb::settings();
+        Settings::setCurrent(all);
+        if (!Db::isOpen())
+            TestDb::openFresh();
+        TestDb::clearTables();
+    }
+
+    void sendWritesBothSides();
+    void balanceLimit_data();
+    void balanceLimit();
+    void refusalsWriteNothing_data();
+    void refusalsWriteNothing();
+    void secondSendSeesWhatTheFirstLeft();
+    void failureBetweenWritesLeavesNothing();
+    void exchangeCreditsTheOtherCurrency_data();
+    void exchangeCreditsTheOtherCurrency();
+    void exchangeRefusals();
+    void lostCommitIsSettledByTheOperationId_data();
+    void lostCommitIsSettledByTheOperationId();
+};
+
+void LedgerTest::sendWritesBothSides()
+{
+    const qint64 from = holder(QStringLiteral("dana"), "100");
+    const qint64 to = holder(QStringLiteral("bob"), "7");
+    const auto r = WalletLedger::send(from, byId(to), m("2.5"));
+    QCOMPARE(balanceOf(from), QStringLiteral("97.5"));
+    QCOMPARE(balanceOf(to), QStringLiteral("9.5"));
+    QCOMPARE(r.senderBalance.toString(), QStringLiteral("97.5"));
+    QCOMPARE(r.recipientId, to);
+
+    const ResultSet rs = Db::query(QStringLiteral("SELECT id, trxid, description, user_id, toacc, amount, status, "
+                                                  "balance, op_id FROM uwdlogs ORDER BY id"));
+    QCOMPARE(rs.rowCount(), 2);
+    // Numbered by the rows' own ids, so they are unique with other clients writing.
+    QCOMPARE(rs.text(0, 1), QStringLiteral("SENT-%1").arg(rs.text(0, 0).toLongLong(), 5, 10, QLatin1Char('0')));
+    QCOMPARE(rs.text(1, 1), QStringLiteral("Rcvd-%1").arg(rs.text(1, 0).toLongLong(), 5, 10, QLatin1Char('0')));
+    QCOMPARE(r.sentTrxId, rs.text(0, 1));
+    QCOMPARE(r.receivedTrxId, rs.text(1, 1));
+    const QStringList sent{rs.text(0, 2), rs.text(0, 3), rs.text(0, 4), rs.text(0, 5), rs.text(0, 6), rs.text(0, 7)};
+    const QStringList received{rs.text(1, 2), rs.text(1, 3), rs.text(1, 4), rs.text(1, 5), rs.text(1, 6), rs.text(1, 7)};
+    QCOMPARE(sent, (QStringList{"Sent Coin", QString::number(from), QString::number(to), "2.5", "0", "97.5"}));
+    QCOMPARE(received, (QStringList{"Received Coin", QString::number(to), QString::number(from), "2.5", "1", "9.5"}));
+    QCOMPARE(rs.text(0, 8), r.opId);
+    QCOMPARE(rs.text(1, 8), r.opId);
+    QVERIFY(WalletLedger::isRecorded(r.opId));
+
+    // By account number, as the simple send screen addresses a recipient.
+    WalletLedger::send(to, {Recipient::ByAccountNumber, QStringLiteral("RVL-dana")}, m("0.5"));
+    QCOMPARE(balanceOf(from), QStringLiteral("98"));
+}
+
+void LedgerTest::balanceLimit_data()
+{
+    QTest::addColumn<QString>("balance");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("9 of 10") << "10" << "9" << true;
+    QTest::newRow("10 of 10") << "10" << "10" << false;
+    QTest::newRow("9.5 of 10, as text above") << "10" << "9.5" << true;
+    QTest::newRow("one unit short, 20 digits") << "123456789012.12345678" << "123456789012.12345677" << true;
+    QTest::newRow("all of 20 digits") << "123456789012.12345678" << "123456789012.12345678" << false;
+}
+
+void LedgerTest::balanceLimit()
+{
+    QFETCH(QString, balance);
+    QFETCH(QString, amount);
+    QFETCH(bool, accepted);
+    const qint64 from = holder(QStringLiteral("dana"), balance.toLatin1().constData());
+    const qint64 to = holder(QStringLiteral("bob"), "0");
+    try {
+        WalletLedger::send(from, byId(to), Money::parseOrThrow(amount));
+        QVERIFY(accepted);
+        QCOMPARE(balanceOf(to), amount);
+    } catch (const LedgerRefusal &e) {
+        QVERIFY2(!accepted, qPrintable(e.description()));
+        QCOMPARE(e.reason(), LedgerRefusal::InsufficientBalance);
+        QCOMPARE(balanceOf(from), balance);
+        QCOMPARE(logRows(), 0);
+    }
+}
+
+void LedgerTest::refusalsWriteNothing_data()
+{
+    QTest::addColumn<QString>("to");   // "dana" is the sender
+    QTest::addColumn<int>("reason");
+    QTest::newRow("unknown id") << "9999" << int(LedgerRefusal::RecipientNotFound);
+    QTest::newRow("not an id") << "1 OR 1=1" << int(LedgerRefusal::RecipientNotFound);
+    QTest::newRow("inactive") << "carla" << int(LedgerRefusal::RecipientNotFound);
+    QTest::newRow("oneself") << "dana" << int(LedgerRefusal::SameAccount);
+}
+
+void LedgerTest::refusalsWriteNothing()
+{
+    QFETCH(QString, to);
+    QFETCH(int, reason);
+    QHash<QString, qint64> ids{{QStringLiteral("dana"), holder(QStringLiteral("dana"), "100")},
+                               {QStringLiteral("carla"), holder(QStringLiteral("carla"), "5", "0", false)}};
+    const Recipient who = ids.contains(to) ? byId(ids.value(to)) : Recipient{Recipient::ById, to};
+    try {
+        WalletLedger::send(ids.value(QStringLiteral("dana")), who, m("1"));
+        QFAIL("the send should be refused");
+    } catch (const LedgerRefusal &e) {
+        QCOMPARE(int(e.reason()), reason);
+    }
+    QCOMPARE(balanceOf(ids.value(QStringLiteral("dana"))), QStringLiteral("100"));
+    QCOMPARE(balanceOf(ids.value(QStringLiteral("carla"))), QStringLiteral("5"));
+    QCOMPARE(logRows(), 0);
+    QVERIFY_THROWS_EXCEPTION(InputError, WalletLedger::send(ids.value(QStringLiteral("dana")), byId(1), Money()));
+}
+
+void LedgerTest::secondSendSeesWhatTheFirstLeft()
+{
+    const qint64 from = holder(QStringLiteral("dana"), "10");
+    const qint64 to = holder(QStringLiteral("bob"), "0");
+    WalletLedger::send(from, byId(to), m("6"));
+    // 6 is below the 10 held at login, but not below the 4 left.
+    QVERIFY_THROWS_EXCEPTION(LedgerRefusal, WalletLedger::send(from, byId(to), m("6")));
+    WalletLedger::send(from, byId(to), m("3.5"));
+    QCOMPARE(balanceOf(from), QStringLiteral("0.5"));
+    QCOMPARE(balanceOf(to), QStringLiteral("9.5"));
+}
+
+void LedgerTest::failureBetweenWritesLeavesNothing()
+{
+    const qint64 from = holder(QStringLiteral("dana"), "100");
+    const qint64 to = holder(QStringLiteral("bob"), "7");
+    {
+        // The received-side row is refused by the database itself, after the
+        // sent-side row and before any balance changed.
+        QSqlDatabase admin = TestDb::openOther(QStringLiteral("admin"));
+        QSqlQuery q(admin);
+        const bool made = TestDb::isMysql()
+            ? q.exec(QStringLiteral("CREATE TRIGGER refuse_received BEFORE INSERT ON uwdlogs FOR EACH ROW BEGIN "
+                                    "IF NEW.description = 'Received Coin' THEN SIGNAL SQLSTATE '45000' "
+                                    "SET MESSAGE_TEXT = 'injected'; END IF; END"))
+            : q.exec(QStringLiteral("CREATE TRIGGER refuse_received BEFORE INSERT ON uwdlogs "
+                                    "WHEN NEW.description = 'Received Coin' BEGIN SELECT RAISE(ABORT, 'injected'); END"));
+        QVERIFY2(made, qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("admin"));
+    auto drop = qScopeGuard([] { Db::ExecuteCommand(QStringLiteral("DROP TRIGGER refuse_received")); });
+    try {
+        WalletLedger::send(from, byId(to), m("2.5"));
+        QFAIL("the send should fail");
+    } catch (const DbError &e) {
+        QVERIFY2(e.description().contains(QLatin1String("injected")), qPrintable(e.description()));
+    }
+    QCOMPARE(logRows(), 0);
+    QCOMPARE(balanceOf(from), QStringLiteral("100"));
+    QCOMPARE(balanceOf(to), QStringLiteral("7"));
+}
+
+void LedgerTest::exchangeCreditsTheOtherCurrency_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("coins");     // after
+    QTest::addColumn<QString>("bitcoin");   // after
+    // Coin 2.25, bitcoin 6965: 100 coins are 0.03230438... bitcoin.
+    QTest::newRow("Ravlo to Bitcoin") << "Ravlo" << "100" << "900" << "1.03230438";
+    QTest::newRow("Bitcoin to Ravlo") << "Bitcoin" << "0.5" << "2547.77777778" << "0.5";
+}
+
+void LedgerTest::exchangeCreditsTheOtherCurrency()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, amount);
+    QFETCH(QString, coins);
+    QFETCH(QString, bitcoin);
+    const qint64 id = holder(QStringLiteral("dana"), "1000", "1");
+    const Currency f = WalletLedger::currency(from);
+    const Currency t = f == Currency::Ravlo ? Currency::Bitcoin : Currency::Ravlo;
+    const auto r = WalletLedger::exchange(id, f, t, Money::parseOrThrow(amount), m("2.25"), m("6965"));
+    QCOMPARE(balanceOf(id), coins);
+    QCOMPARE(bitcoinOf(id), bitcoin);
+    QCOMPARE(r.balance.toString(), coins);
+    const ResultSet rs = Db::query(QStringLiteral("SELECT id, trxid, amount, toacc, user_id FROM uwdlogs"));
+    QCOMPARE(rs.rowCount(), 1);
+    QCOMPARE(rs.text(0, 1), QStringLiteral("EXH-%1").arg(rs.text(0, 0).toLongLong(), 5, 10, QLatin1Char('0')));
+    QCOMPARE(rs.text(0, 2), amount);
+    QCOMPARE(rs.text(0, 3), QString(QLatin1String("")));
+}
+
+void LedgerTest::exchangeRefusals()
+{
+    const qint64 id = holder(QStringLiteral("dana"), "1000", "0.1");
+    const Money coin = m("2.25"), btc = m("6965");
+    struct Case {
+        Currency from, to;
+        const char *amount;
+        int reason;
+    };
+    const Case cases[] = {{Currency::Ravlo, Currency::Ravlo, "1", LedgerRefusal::SameCurrency},
+                          {Currency::Kestro, Currency::Ravlo, "1", LedgerRefusal::SameCurrency},
+                          {Currency::None, Currency::Bitcoin, "1", LedgerRefusal::SameCurrency},
+                          // Checked against the bitcoin held, not the coins.
+                          {Currency::Bitcoin, Currency::Ravlo, "0.1", LedgerRefusal::InsufficientBalance},
+                          {Currency::Ravlo, Currency::Bitcoin, "1000", LedgerRefusal::InsufficientBalance}};
+    for (const Case &c : cases) {
+        try {
+            WalletLedger::exchange(id, c.from, c.to, m(c.amount), coin, btc);
+            QFAIL(c.amount);
+        } catch (const LedgerRefusal &e) {
+            QCOMPARE(int(e.reason()), c.reason);
+        }
+    }
+    QVERIFY_THROWS_EXCEPTION(LedgerRefusal, WalletLedger::exchange(id, Currency::Ravlo, Currency::Bitcoin, m("1"), coin, Money()));
+    QCOMPARE(logRows(), 0);
+    QCOMPARE(balanceOf(id), QStringLiteral("1000"));
+    QCOMPARE(bitcoinOf(id), QStringLiteral("0.1"));
+}
+
+void LedgerTest::lostCommitIsSettledByTheOperationId_data()
+{
+    QTest::addColumn<bool>("reachesServer");
+    QTest::addColumn<bool>("serverGone");   // the look-up cannot connect either
+    QTest::newRow("saved") << true << false;
+    QTest::newRow("not saved") << false << false;
+    QTest::newRow("cannot tell") << true << true;
+}
+
+void LedgerTest::lostCommitIsSettledByTheOperationId()
+{
+    if (!TestDb::isMysql())
+        QSKIP("a network connection is needed to lose one");
+    QFETCH(bool, reachesServer);
+    QFETCH(bool, serverGone);
+    const qint64 from = holder(QStringLiteral("dana"), "100");
+    const qint64 to = holder(QStringLiteral("bob"), "7");
+    const DbSettings direct = TestDb::settings();
+    TcpProxy proxy(direct.host.toLatin1(), direct.port);
+    Settings all = Settings::current();
+    all.db.port = proxy.port();
+    all.db.connectTimeout = 2;
+    Settings::setCurrent(all);
+    Db::close();
+    DbError e;
+    QVERIFY(Db::tryOpen(all.db, &e));
+    proxy.cutOn(QByteArray("\x03" "COMMIT"), reachesServer ? TcpProxy::Cut::AfterMessage : TcpProxy::Cut::BeforeMessage);
+    proxy.setRefusing(serverGone);
+    const auto direct_ = [] {
+        Db::close();
+        Settings all = Settings::current();
+        all.db = TestDb::settings();
+        Settings::setCurrent(all);
+        DbError e;
+        Db::tryOpen(all.db, &e);
+    };
+    auto restore = qScopeGuard(direct_);
+    QString outcome;
+    try {
+        const auto r = WalletLedger::send(from, byId(to), m("2.5"));
+        outcome = QStringLiteral("saved ") + r.sentTrxId.left(5);
+    } catch (const OutcomeUnknown &) {
+        outcome = QStringLiteral("unknown");
+    } catch (const DbError &) {
+        outcome = QStringLiteral("not saved");
+    }
+    QVERIFY(proxy.cutDone());
+    QCOMPARE(outcome, serverGone ? QStringLiteral("unknown")
+                                 : (reachesServer ? QStringLiteral("saved SENT-") : QStringLiteral("not saved")));
+    restore.dismiss();
+    direct_();
+    QCOMPARE(balanceOf(from), reachesServer ? QStringLiteral("97.5") : QStringLiteral("100"));
+    QCOMPARE(logRows(), reachesServer ? 2 : 0);
+}
+
+QTEST_GUILESS_MAIN(LedgerTest)
+#include "tst_ledger_db.moc"
