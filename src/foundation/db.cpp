@@ -13,6 +13,8 @@
 #include <QSqlQuery>
 #include <QSqlDriver>
 #include <QThread>
+#include <memory>
+#include <unordered_map>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -112,12 +114,17 @@ void reopenIfLost()
     g_lost = false;
 }
 
-QSqlQuery run(const QString &sql, const QVariantList &values)
+void checkUsable()
 {
     refuseIfDoomed();
     reopenIfLost();
     if (!Db::isOpen())
         throw DbError(QStringLiteral("3704"), QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
+QSqlQuery run(const QString &sql, const QVariantList &values)
+{
+    checkUsable();
     QSqlQuery q(Db::connection());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
@@ -126,6 +133,38 @@ QSqlQuery run(const QString &sql, const QVariantList &values)
     if (!q.exec())
         fail(q.lastError());
     return q;
+}
+
+// Statements stay prepared on the connection and run again with new values:
+// the server parses each once, and every later run saves a round trip. They
+// go with the connection (Db::close).
+std::unordered_map<QString, std::unique_ptr<QSqlQuery>> g_prepared;
+
+// Runs a kept statement and hands it to `use` before making it ready for the
+// next run; `use` must not run another statement.
+template <class F>
+auto runKept(const QString &sql, const QVariantList &values, F &&use)
+{
+    checkUsable();
+    auto it = g_prepared.find(sql);
+    if (it == g_prepared.end()) {
+        if (g_prepared.size() >= 256)
+            g_prepared.clear();
+        auto q = std::make_unique<QSqlQuery>(Db::connection());
+        q->setForwardOnly(true);
+        if (!q->prepare(sql))
+            fail(q->lastError());
+        it = g_prepared.emplace(sql, std::move(q)).first;
+    }
+    QSqlQuery &q = *it->second;
+    bindAll(q, values);
+    if (!q.exec()) {
+        const QSqlError error = q.lastError();
+        g_prepared.erase(it);
+        fail(error);
+    }
+    auto done = qScopeGuard([&q] { q.finish(); });
+    return use(q);
 }
 
 // Transaction control and session statements go as plain text: not every
@@ -334,6 +373,7 @@ Dialect Db::dialect()
 void Db::close()
 {
     g_lost = false;
+    g_prepared.clear();
     if (!QSqlDatabase::contains(QSqlDatabase::defaultConnection))
         return;
     {
@@ -468,8 +508,8 @@ bool Db::OpenConnection()
 
 ResultSet Db::query(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q = run(sql, values);
-    return ResultSet::fromQuery(q, dialect().kind == Dialect::Sqlite);
+    const bool sqlite = dialect().kind == Dialect::Sqlite;
+    return runKept(sql, values, [sqlite](QSqlQuery &q) { return ResultSet::fromQuery(q, sqlite); });
 }
 
 void Db::scan(const QString &sql, const QVariantList &values, const std::function<void(RowReader &)> &consume)
@@ -483,14 +523,12 @@ void Db::scan(const QString &sql, const QVariantList &values, const std::functio
 
 qint64 Db::ExecuteCommand(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q = run(sql, values);
-    return q.numRowsAffected();
+    return runKept(sql, values, [](QSqlQuery &q) { return qint64(q.numRowsAffected()); });
 }
 
 qint64 Db::insert(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q = run(sql, values);
-    const QVariant id = q.lastInsertId();
+    const QVariant id = runKept(sql, values, [](QSqlQuery &q) { return q.lastInsertId(); });
     if (!id.isValid())
         throw DbError(QStringLiteral("-1"), QStringLiteral("The new row's number could not be read."));
     return id.toLongLong();

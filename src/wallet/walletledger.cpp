@@ -61,14 +61,20 @@ const Locked *find(const QList<Locked> &rows, qint64 id)
     return nullptr;
 }
 
-qint64 logRow(const QString &prefix, const QVariantList &values)
+qint64 logRow(const QVariantList &values)
 {
-    // The id the row was given names it, so it is unique with other clients writing.
-    const qint64 id = Db::insert(QStringLiteral("INSERT INTO uwdlogs (description, flag, status, user_id, amount, "
-                                                "created_at, toacc, balance, op_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                                 values);
-    Db::ExecuteCommand(QStringLiteral("UPDATE uwdlogs SET trxid = ? WHERE id = ?"), {trxId(prefix, id), id});
-    return id;
+    return Db::insert(QStringLiteral("INSERT INTO uwdlogs (description, flag, status, user_id, amount, created_at, "
+                                     "toacc, balance, op_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      values);
+}
+
+// Two rows of one table get a value each in one statement (a round trip less).
+void setPair(const QString &table, const QString &column, qint64 firstId, const QString &first, qint64 secondId,
+             const QString &second)
+{
+    Db::ExecuteCommand(QStringLiteral("UPDATE %1 SET %2 = CASE id WHEN ? THEN ? ELSE ? END WHERE id IN (?, ?)")
+                           .arg(table, column),
+                       {firstId, first, second, firstId, secondId});
 }
 
 // Runs one operation; a commit whose outcome the connection took with it is
@@ -135,26 +141,41 @@ std::optional<WalletLedger::Account> WalletLedger::account(qint64 id)
     return a;
 }
 
-WalletLedger::Account WalletLedger::recipient(const Recipient &who, qint64 senderId)
+namespace {
+
+LedgerRefusal notFound(const WalletLedger::Recipient &who)
+{
+    return LedgerRefusal(LedgerRefusal::RecipientNotFound, QStringLiteral("There is no active account \"%1\".").arg(who.text));
+}
+
+// The id the recipient names, not yet checked for being active.
+qint64 recipientIdOf(const WalletLedger::Recipient &who, qint64 senderId)
 {
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
-    const LedgerRefusal notFound(LedgerRefusal::RecipientNotFound,
-                                 QStringLiteral("There is no active account \"%1\".").arg(who.text));
-    std::optional<Account> found;
-    if (who.kind == Recipient::ById) {
+    qint64 id = 0;
+    if (who.kind == WalletLedger::Recipient::ById) {
         if (!digits.match(who.text).hasMatch())
-            throw notFound;
-        found = account(who.text.toLongLong());
+            throw notFound(who);
+        id = who.text.toLongLong();
     } else {
         const ResultSet rs = Db::query(QStringLiteral("SELECT id FROM users WHERE accnum = ?"), {who.text});
         // An account number that several accounts share names none of them.
-        if (rs.rowCount() == 1 && !who.text.isEmpty())
-            found = account(rs.text(0, 0).toLongLong());
+        if (rs.rowCount() != 1 || who.text.isEmpty())
+            throw notFound(who);
+        id = rs.text(0, 0).toLongLong();
     }
-    if (!found || !found->active)
-        throw notFound;
-    if (found->id == senderId)
+    if (id == senderId)
         throw LedgerRefusal(LedgerRefusal::SameAccount, QStringLiteral("Coins cannot be sent to the same account."));
+    return id;
+}
+
+} // namespace
+
+WalletLedger::Account WalletLedger::recipient(const Recipient &who, qint64 senderId)
+{
+    const auto found = account(recipientIdOf(who, senderId));
+    if (!found || !found->active)
+        throw notFound(who);
     return *found;
 }
 
@@ -165,10 +186,10 @@ WalletLedger::SendResult WalletLedger::send(qint64 senderId, const Recipient &to
     SendResult result;
     result.opId = opId;
     settle(opId, [&] {
-        const Account recipientAccount = recipient(to, senderId);
-        const QList<Locked> rows = lockAccounts({senderId, recipientAccount.id});
+        const qint64 recipientId = recipientIdOf(to, senderId);
+        const QList<Locked> rows = lockAccounts({senderId, recipientId});
         const Locked *sender = find(rows, senderId);
-        const Locked *receiver = find(rows, recipientAccount.id);
+        const Locked *receiver = find(rows, recipientId);
         if (!sender || !sender->active)
             throw LedgerRefusal(LedgerRefusal::SenderNotFound, QStringLiteral("The sending account is not active."));
         if (!receiver || !receiver->active)
@@ -182,16 +203,16 @@ WalletLedger::SendResult WalletLedger::send(qint64 senderId, const Recipient &to
         const Money senderLeft = sender->balance - amount;
         const Money receiverNow = receiver->balance + amount;
         const QString date = creationDate();
-        const qint64 sentRow = logRow(QStringLiteral("SENT-"),
-                                      {QStringLiteral("Sent Coin"), QStringLiteral("1"), QStringLiteral("0"), senderId,
+        const qint64 sentRow = logRow({QStringLiteral("Sent Coin"), QStringLiteral("1"), QStringLiteral("0"), senderId,
                                        amount.toString(), date, to.text, senderLeft.toString(), opId});
-        const qint64 receivedRow = logRow(QStringLiteral("Rcvd-"),
-                                          {QStringLiteral("Received Coin"), QStringLiteral("1"), QStringLiteral("1"),
+        const qint64 receivedRow = logRow({QStringLiteral("Received Coin"), QStringLiteral("1"), QStringLiteral("1"),
                                            receiver->id, amount.toString(), date, QString::number(senderId),
                                            receiverNow.toString(), opId});
-        Db::ExecuteCommand(QStringLiteral("UPDATE users SET balance = ? WHERE id = ?"), {senderLeft.toString(), senderId});
-        Db::ExecuteCommand(QStringLiteral("UPDATE users SET balance = ? WHERE id = ?"),
-                           {receiverNow.toString(), receiver->id});
+        // Numbered by the rows' own ids, so they are unique with other clients writing.
+        setPair(QStringLiteral("uwdlogs"), QStringLiteral("trxid"), sentRow, trxId(QStringLiteral("SENT-"), sentRow),
+                receivedRow, trxId(QStringLiteral("Rcvd-"), receivedRow));
+        setPair(QStringLiteral("users"), QStringLiteral("balance"), senderId, senderLeft.toString(), receiver->id,
+                receiverNow.toString());
         result.sentTrxId = trxId(QStringLiteral("SENT-"), sentRow);
         result.receivedTrxId = trxId(QStringLiteral("Rcvd-"), receivedRow);
         result.recipientId = receiver->id;
