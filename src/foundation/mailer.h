@@ -1,0 +1,56 @@
+#pragma once
+
+#include "foundation/settings.h"
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace ravlo {
+
+// One outgoing mail over SMTP with implicit TLS (smtps://, port 465), through
+// libcurl. Filled in the order the callers use (sender, recipient, subject,
+// body, server, port, secure connection, user, password), then sent once.
+// The certificate chain and host name are always verified; a CA file may be
+// named for a private server. Connect, response and total timeouts make a dead
+// or silent server an error, never a hang.
+class Mailer {
+public:
+    Mailer() = default;
+    // Server, port, user, password and CA file of one settings section; the
+    // secure connection switched on.
+    explicit Mailer(const MailSettings &settings);
+
+    void setSender(const QString &address);
+    // The mail's only recipient; the kind is 0 (a "To" recipient). Returns 0.
+    int addRecipient(const QString &address, int kind = 0);
+    void setReplyTo(const QString &address);
+    void setSubject(const QString &subject);
+    void setBody(const QString &text);
+    void setServer(const QString &host);
+    void setPort(int port);
+    // The connection is TLS from the start. Returns 0.
+    int useTls();
+    void setUser(const QString &user);
+    void setPassword(const QString &password);
+    void setCaFile(const QString &path);
+    // Seconds; the total limit covers the whole dialogue.
+    void setTimeouts(int connectSeconds, int totalSeconds);
+
+    // 0 when the server accepted the mail, non-zero otherwise. Blocks until the
+    // attempt is over; safe to call on a worker thread.
+    int send();
+    // Why the last send failed: libcurl's error text and the server's reply code.
+    QString lastError() const;
+
+    // The message as it goes out (headers and body, CRLF line ends), for a
+    // confirmation or a test.
+    QByteArray message() const;
+
+    // send() on a worker thread while the window keeps painting: a busy cursor
+    // and a small modal "Sending…" note over `parent` until it returns.
+    int sendShowingProgress(QWidget *parent);
+};
+
+} // namespace ravlo
