@@ -4,7 +4,7 @@ set -euo pipefail
 PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-mysql libgl-dev libx11-dev
-  libsqlite3-dev libsodium-dev libcurl4-openssl-dev libgsf-1-dev libxlsxwriter-dev
+  libsqlite3-dev libsodium-dev libcurl4-openssl-dev libgsf-1-dev libxlsxwriter-dev libqrencode-dev
   fonts-dejavu-core
   mariadb-server mariadb-client
   python3 python3-xlrd libfreexl-dev python3-aiosmtpd openssl

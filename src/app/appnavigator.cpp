@@ -4,12 +4,33 @@
 
 #include "foundation/signedin.h"
 #include "mainwindow/mdimain.h"
+#include "wallet/frm_ravlo_exchange1.h"
+#include "wallet/frm_ravlo_receive.h"
+#include "wallet/frm_ravlo_send.h"
 #include "wallet/frm_ravlo_transactions.h"
+#include "wallet/frmpcategoryae.h"
 #include "wallet/wallethistory.h"
 
 #include <QApplication>
 
 namespace ravlo {
+
+namespace {
+// The screen's one instance in front; loaded first when it is new, so a
+// hidden screen comes back with what was typed.
+template <class T>
+bool showWalletScreen()
+{
+    const bool fresh = !Forms::isLoaded<T>();
+    T *w = Forms::get<T>();
+    if (fresh)
+        w->load();
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return true;
+}
+} // namespace
 
 void AppNavigator::showDashboard()
 {
@@ -37,6 +58,24 @@ void AppNavigator::showBackOffice()
 }
 
 QWidget *AppNavigator::mainWindow() { return Forms::find<MDIMain>(); }
+
+bool AppNavigator::showSendForm()
+{
+    frmPCategoryAE::State = 0;
+    return showWalletScreen<frmPCategoryAE>();
+}
+
+bool AppNavigator::showExchange() { return showWalletScreen<frm_ravlo_exchange1>(); }
+
+bool AppNavigator::showReceive() { return showWalletScreen<frm_ravlo_receive>(); }
+
+bool AppNavigator::showSimpleSend() { return showWalletScreen<frm_ravlo_send>(); }
+
+void AppNavigator::refreshDashboard()
+{
+    if (auto *dashboard = Forms::find<frm_ravlo_transactions>())
+        dashboard->CommandPass(QStringLiteral("Refresh"));
+}
 
 void AppNavigator::endProgram()
 {

@@ -11,6 +11,11 @@ public:
     void showBackOffice() override;
     QWidget *mainWindow() override;
     void endProgram() override;
+    bool showSendForm() override;
+    bool showExchange() override;
+    bool showReceive() override;
+    bool showSimpleSend() override;
+    void refreshDashboard() override;
 };
 
 } // namespace ravlo

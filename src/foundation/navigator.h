@@ -28,6 +28,11 @@ public:
     virtual bool showSendForm() { return false; }        // the send form, State 0
     virtual bool showProfileForm(const QString &pk) { Q_UNUSED(pk); return false; }   // State 1, PK
     virtual bool showExchange() { return false; }
+    // The receive screen (the account's address) and the simple send screen.
+    virtual bool showReceive() { return false; }
+    virtual bool showSimpleSend() { return false; }
+    // Runs the dashboard's "Refresh" when it is loaded (after coins moved).
+    virtual void refreshDashboard() {}
     virtual bool showSupport() { return false; }
     // The lock screen, modal; returns once it is unlocked. False when there is none.
     virtual bool showLockScreen() { return false; }

@@ -1,0 +1,158 @@
+#include "wallet/frmpcategoryae.h"
+
+#include "foundation/db.h"
+#include "foundation/errors.h"
+#include "foundation/formhelpers.h"
+#include "foundation/guarded.h"
+#include "foundation/navigator.h"
+#include "foundation/prompter.h"
+#include "foundation/signedin.h"
+#include "wallet/categoryentry.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace ravlo {
+
+namespace {
+QString captionFor(int state)
+{
+    return state == 0 ? QStringLiteral("Create New Entry") : QStringLiteral("Modify Entry");
+}
+} // namespace
+
+frmPCategoryAE::frmPCategoryAE()
+    : WalletScreen(QStringLiteral("frmPCategoryAE"), captionFor(State), QStringLiteral("Send RAVLO COIN"), Tab::Send,
+                   Target::SendReceive)
+{
+    addCard("fraSend", {224, 150, 536, 360});
+    txttoacc = addField("txttoacc", "lbl_txttoacc", QStringLiteral("RAVLO COIN User ID"), 248, 166, 488);
+    txtamount = addField("txtamount", "lbl_txtamount", QStringLiteral("RAVLO COIN Amount"), 248, 228, 488);
+    txttotal = addField("txttotal", "lbl_txttotal", QStringLiteral("Total RAVLO COIN"), 248, 290, 488);
+    txtpass = addField("txtpass", "lbl_txtpass", QStringLiteral("Password"), 248, 352, 488);
+    txtpass->setEchoMode(QLineEdit::Password);
+    usePasswordStars(txtpass);
+    cmdSave = addAction("cmdSave", QStringLiteral("Send RAVLO"), {248, 430, 160, 38});
+
+    txtCategoryCD = addHidden("txtCategoryCD");
+    Text1 = addHidden("Text1");
+    txtDescription = addHidden("txtDescription");
+    txtRemarks = addHidden("txtRemarks");
+
+    txttoacc->setFocus();
+    setTabOrder(txttoacc, txtamount);
+    setTabOrder(txtamount, txttotal);
+    setTabOrder(txttotal, txtpass);
+    setTabOrder(txtpass, cmdSave);
+    connectGuarded(cmdSave, &QPushButton::clicked, this, ErrorLabels::spaced(), windowTitle(), [this] { send(); });
+}
+
+void frmPCategoryAE::load()
+{
+    reportErrors(ErrorLabels::spaced(), windowTitle(), [this] {
+        CenterForm(this);
+        if (State == 0) {
+            // Only a preview: the ledger numbers the rows it writes.
+            txtCategoryCD->setText(QStringLiteral("SENT-")
+                                   + QStringLiteral("%1").arg(Db::GetNextID(QStringLiteral("uwdlogs")), 5, 10,
+                                                              QLatin1Char('0')));
+        } else {
+            if (const auto category = CategoryEntry::find(PK)) {
+                txtCategoryCD->setText(category->code);
+                txtDescription->setText(category->description);
+                txtRemarks->setText(category->remarks);
+            }
+        }
+    });
+}
+
+void frmPCategoryAE::send()
+{
+    if (State != 0)
+        return;
+    if (txtamount->text().isEmpty()) {
+        say(QString(), QStringLiteral("Please enter Amount First"), Icon::None);
+        return;
+    }
+    const std::optional<Money> amount = typedAmount(txtamount);
+    if (!amount)
+        return;
+    const auto insufficient = [] { say(QString(), QStringLiteral("Sufficient Balance!"), Icon::None); };
+    const std::optional<WalletLedger::Account> me = storedAccount();
+    if (!me)
+        return;
+    if (!(*amount < me->balance)) {
+        insufficient();
+        return;
+    }
+    if (!passwordMatches(txtpass)) {
+        say(QString(), QStringLiteral("Password Wrong or Sufficient Balance!"), Icon::None);
+        return;
+    }
+
+    const auto refused = [this, insufficient](const LedgerRefusal &r) {
+        if (r.reason() == LedgerRefusal::InsufficientBalance)
+            insufficient();
+        else if (r.reason() == LedgerRefusal::RecipientNotFound)
+            say(windowTitle(), QStringLiteral("Account not found or is incorrect.Try Again!"), Icon::Exclamation);
+        else
+            sayRefusal(r);
+    };
+    const WalletLedger::Recipient to{WalletLedger::Recipient::ById, txttoacc->text()};
+    WalletLedger::Account recipient;
+    try {
+        recipient = WalletLedger::recipient(to, me->id);
+    } catch (const LedgerRefusal &r) {
+        refused(r);
+        return;
+    }
+    if (!confirmed(QStringLiteral("Send %1 RAVLO COIN to account %2 (%3)?")
+                       .arg(amount->toString(), QString::number(recipient.id), recipient.fullname)))
+        return;
+
+    WalletLedger::SendResult sent;
+    if (!commit([&] { sent = WalletLedger::send(me->id, to, *amount); }, refused))
+        return;
+    txtCategoryCD->setText(sent.sentTrxId);
+    Text1->setText(sent.receivedTrxId);
+    say(windowTitle(), QStringLiteral("Transaction has been successfully saved!"), Icon::Information);
+    unload();
+}
+
+void frmPCategoryAE::navigate(Target target)
+{
+    Navigator &nav = Navigator::get();
+    switch (target) {
+    case Target::Dashboard:
+        nav.showDashboard();
+        hide();
+        break;
+    case Target::Exchange:
+        hideIf(nav.showExchange());
+        break;
+    case Target::ReceiveTab:
+        hideIf(nav.showReceive());
+        break;
+    case Target::Support:
+        hideIf(nav.showSupport());
+        break;
+    case Target::Profile:
+        hideIf(nav.showProfileForm(SignedIn::gUserID));
+        break;
+    case Target::Logout:
+        logout();
+        break;
+    case Target::SendReceive:
+    case Target::SendTab:
+        break;
+    }
+}
+
+void frmPCategoryAE::unloaded()
+{
+    Navigator &nav = Navigator::get();
+    nav.refreshDashboard();
+    nav.showDashboard();
+}
+
+} // namespace ravlo
