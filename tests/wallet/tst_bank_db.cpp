@@ -1,0 +1,509 @@
+// The bank workload: client processes (bank_client) move coins between ten
+// accounts through the wallet ledger while their connections, a client process
+// or the whole server are killed. Afterwards every coin and every log row must
+// be accounted for by the clients' journals. The workload comes from one seed,
+// printed at the start and in every failure; RAVLO_BANK_SEED runs another.
+#include "foundation/db.h"
+#include "support/testdb.h"
+#include "wallet/walletledger.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+#include <memory>
+
+using namespace ravlo;
+using ravlo::test::TestDb;
+
+enum class Fault { ClientKilled, ConnectionsKilled, ServerKilled };
+Q_DECLARE_METATYPE(Fault)
+
+namespace {
+
+const Money kCoinPrice = Money::parseOrThrow(u"2.25");
+const Money kBitcoinPrice = Money::parseOrThrow(u"310.5");
+constexpr int kAccounts = 10;
+constexpr int kDeadlineSeconds = 120;   // each client's; a healthy run takes a few seconds
+
+struct Holding {
+    Money coins;
+    Money bitcoin;
+};
+
+struct JournalOp {
+    QString opId, kind, direction, outcome, detail;
+    qint64 from = 0, to = 0;
+    Money amount;
+    int client = 0;
+};
+
+struct LogRow {
+    qint64 userId = 0;
+    QString trxid, description, toacc;
+    Money amount;
+};
+
+QString fileText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+int endedOps(const QStringList &journals)
+{
+    int n = 0;
+    for (const QString &j : journals)
+        n += int((QLatin1Char('\n') + fileText(j)).count(QLatin1String("\nend\t")));
+    return n;
+}
+
+// Every operation the clients began, in journal order; what cannot be read goes to *problems.
+QList<JournalOp> readJournals(const QStringList &journals, QStringList *problems)
+{
+    QList<JournalOp> ops;
+    QHash<QString, qsizetype> byId;
+    for (int client = 0; client < journals.size(); ++client) {
+        const QStringList lines = fileText(journals.at(client)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &line : lines) {
+            const QStringList f = line.split(QLatin1Char('\t'));
+            if (f.value(0) == QLatin1String("begin") && f.size() == 7 && !byId.contains(f.at(1))) {
+                JournalOp op;
+                op.opId = f.at(1);
+                op.kind = f.at(2);
+                op.from = f.at(3).toLongLong();
+                op.to = f.at(4).toLongLong();
+                op.amount = Money::fromStored(f.at(5)).value_or(Money());
+                op.direction = f.at(6);
+                op.client = client;
+                byId.insert(op.opId, ops.size());
+                ops << op;
+            } else if (f.value(0) == QLatin1String("end") && f.size() >= 3 && byId.contains(f.at(1))
+                       && ops[byId.value(f.at(1))].outcome.isEmpty()) {
+                ops[byId.value(f.at(1))].outcome = f.at(2);
+                ops[byId.value(f.at(1))].detail = f.value(3);
+            } else {
+                *problems << QStringLiteral("journal %1: unreadable or repeated line: %2").arg(client).arg(line);
+            }
+        }
+    }
+    return ops;
+}
+
+// The test server's folder (socket, pid file, my.cnf), from RAVLO_TEST_MYSQL_SOCKET.
+QString serverDir()
+{
+    const QString socket = qEnvironmentVariable("RAVLO_TEST_MYSQL_SOCKET");
+    return socket.isEmpty() ? QString() : QFileInfo(socket).absolutePath();
+}
+
+pid_t serverPid()
+{
+    return pid_t(fileText(serverDir() + QStringLiteral("/mysqld.pid")).trimmed().toInt());
+}
+
+int runQuietly(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(program, args);
+    if (!p.waitForFinished(30000))
+        return -1;
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+bool serverAnswers()
+{
+    return runQuietly(QStringLiteral("mariadb-admin"),
+                      {QStringLiteral("--socket=") + qEnvironmentVariable("RAVLO_TEST_MYSQL_SOCKET"),
+                       QStringLiteral("-uroot"), QStringLiteral("ping")})
+        == 0;
+}
+
+// Started the way scripts/mariadb-test-server.sh starts it, detached from this test.
+bool startServer()
+{
+    QString mariadbd = QStandardPaths::findExecutable(QStringLiteral("mariadbd"));
+    if (mariadbd.isEmpty())
+        mariadbd = QStandardPaths::findExecutable(QStringLiteral("mariadbd"), {QStringLiteral("/usr/sbin")});
+    QProcess server;
+    server.setProgram(mariadbd);
+    server.setArguments({QStringLiteral("--defaults-file=") + serverDir() + QStringLiteral("/my.cnf"),
+                         QStringLiteral("--user=mysql")});
+    server.setStandardOutputFile(QProcess::nullDevice());
+    server.setStandardErrorFile(QProcess::nullDevice());
+    if (mariadbd.isEmpty() || !server.startDetached())
+        return false;
+    QDeadlineTimer ready(60000);
+    while (!ready.hasExpired()) {
+        if (serverAnswers())
+            return true;
+        QTest::qWait(200);
+    }
+    return false;
+}
+
+bool killServer(pid_t pid)
+{
+    if (::kill(pid, SIGKILL) != 0)
+        return false;
+    QDeadlineTimer gone(10000);
+    while (::kill(pid, 0) == 0 && !gone.hasExpired())
+        QTest::qWait(20);
+    return ::kill(pid, 0) != 0;
+}
+
+// One random connection of the test account other than this process's own.
+bool killSomeConnection(QRandomGenerator &random)
+{
+    const ResultSet ids = Db::query(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE USER = ? "
+                                                   "AND ID <> CONNECTION_ID()"),
+                                    {TestDb::settings().user});
+    if (ids.rowCount() == 0)
+        return false;
+    QSqlQuery kill(Db::connection());
+    // 1094: it ended by itself in the meantime.
+    return kill.exec(QStringLiteral("KILL CONNECTION ") + ids.text(int(random.bounded(ids.rowCount())), 0));
+}
+
+bool isConnectionFailure(const JournalOp &op)
+{
+    static const QStringList codes{QStringLiteral("failed:2002"), QStringLiteral("failed:2003"),
+                                   QStringLiteral("failed:2006"), QStringLiteral("failed:2013"),
+                                   QStringLiteral("failed:4031")};
+    return codes.contains(op.outcome) || op.outcome == QLatin1String("unknown");
+}
+
+} // namespace
+
+class BankTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void workload_data();
+    void workload();
+
+private:
+    QString header() const;
+    QStringList checkDatabase(const QMap<qint64, Holding> &start, const QList<JournalOp> &ops);
+
+    quint64 m_seed = 20261213;
+    QString m_row;
+};
+
+void BankTest::initTestCase()
+{
+    RAVLO_REQUIRE_DB();
+    bool ok = false;
+    const quint64 seed = qEnvironmentVariable("RAVLO_BANK_SEED").toULongLong(&ok);
+    if (ok)
+        m_seed = seed;
+    qInfo("bank workload seed %llu (RAVLO_BANK_SEED=%llu reruns it)", m_seed, m_seed);
+}
+
+void BankTest::init()
+{
+    Settings all = Settings::current();
+    all.db = TestDb::settings();
+    Settings::setCurrent(all);
+    if (!Db::isOpen())
+        TestDb::openFresh();
+    TestDb::clearTables();
+}
+
+QString BankTest::header() const
+{
+    return QStringLiteral("seed %1 (RAVLO_BANK_SEED), %2, %3: ").arg(m_seed).arg(TestDb::backendName(), m_row);
+}
+
+void BankTest::workload_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<int>("clients");
+    QTest::addColumn<int>("opsPerClient");
+    if (TestDb::isMysql()) {
+        QTest::newRow("connections killed") << Fault::ConnectionsKilled << 8 << 250;
+        QTest::newRow("server killed and restarted") << Fault::ServerKilled << 8 << 250;
+    } else {
+        QTest::newRow("a client process killed") << Fault::ClientKilled << 3 << 100;
+    }
+}
+
+void BankTest::workload()
+{
+    QFETCH(Fault, fault);
+    QFETCH(int, clients);
+    QFETCH(int, opsPerClient);
+    m_row = QString::fromLatin1(QTest::currentDataTag());
+    pid_t server = 0;
+    if (fault == Fault::ServerKilled) {
+        server = serverPid();
+        RAVLO_REQUIRE_SERVER_PART(server > 0 && ::kill(server, 0) == 0,
+                                  "the test server's process is not known or not ours to kill (RAVLO_TEST_MYSQL_SOCKET)");
+    }
+
+    QMap<qint64, Holding> start;
+    QStringList ids;
+    for (int i = 0; i < kAccounts; ++i) {
+        const Holding h{Money::fromUnits((1000 + 250 * i) * __int128(100000000) + 12345678 * i),
+                        Money::fromUnits(150000000 + 25000000 * i)};
+        const qint64 id = Db::insert(
+            QStringLiteral("INSERT INTO users (username, balance, bitcoin, status, accnum) VALUES (?, ?, ?, '1', ?)"),
+            {QStringLiteral("bank%1").arg(i), h.coins.toString(), h.bitcoin.toString(), QStringLiteral("BANK-%1").arg(i)});
+        start.insert(id, h);
+        ids << QString::number(id);
+    }
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    {
+        QFile config(dir.filePath(QStringLiteral("ravlo.ini")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(TestDb::configText());
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RAVLO_CONFIG"), dir.filePath(QStringLiteral("ravlo.ini")));
+    env.insert(QStringLiteral("RAVLO_DB_PASSWORD"), TestDb::settings().password);
+
+    QStringList journals;
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (int c = 0; c < clients; ++c) {
+        journals << dir.filePath(QStringLiteral("journal-%1.txt").arg(c));
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->setStandardOutputFile(dir.filePath(QStringLiteral("client-%1.out").arg(c)));
+        p->start(QCoreApplication::applicationDirPath() + QStringLiteral("/bank_client"),
+                 {QStringLiteral("--seed"), QString::number(m_seed), QStringLiteral("--client"), QString::number(c),
+                  QStringLiteral("--ops"), QString::number(opsPerClient), QStringLiteral("--accounts"),
+                  ids.join(QLatin1Char(',')), QStringLiteral("--coin-price"), kCoinPrice.toString(),
+                  QStringLiteral("--bitcoin-price"), kBitcoinPrice.toString(), QStringLiteral("--journal"),
+                  journals.last(), QStringLiteral("--deadline"), QString::number(kDeadlineSeconds)});
+        QVERIFY2(p->waitForStarted(), qPrintable(header() + p->errorString()));
+        procs.push_back(std::move(p));
+    }
+    auto running = [&] {
+        return std::any_of(procs.begin(), procs.end(), [](const auto &p) { return p->state() != QProcess::NotRunning; });
+    };
+    auto stopAll = qScopeGuard([&] {
+        for (auto &p : procs)
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished();
+            }
+    });
+    const int total = clients * opsPerClient;
+    QDeadlineTimer deadline((kDeadlineSeconds + 30) * 1000);
+    QRandomGenerator random(m_seed);
+    int kills = 0;
+    int killedClient = -1;
+
+    switch (fault) {
+    case Fault::ConnectionsKilled:
+        while (running() && !deadline.hasExpired()) {
+            QTest::qWait(20 + int(random.bounded(31)));
+            kills += killSomeConnection(random) ? 1 : 0;
+        }
+        break;
+    case Fault::ServerKilled:
+        Db::close();   // this process has nothing to say to the server until the checks
+        while (running() && endedOps(journals) < total / 3 && !deadline.hasExpired())
+            QTest::qWait(20);
+        QVERIFY2(running(), qPrintable(header() + QStringLiteral("the clients ended before the server was killed")));
+        QVERIFY2(killServer(server), qPrintable(header() + QStringLiteral("mariadbd %1 did not die").arg(server)));
+        ++kills;
+        QTest::qWait(1000);   // down for a while: clients find nothing to connect to
+        QVERIFY2(startServer(), qPrintable(header() + QStringLiteral("the server did not come back; see %1/mysqld.err")
+                                                          .arg(serverDir())));
+        break;
+    case Fault::ClientKilled:
+        while (running() && endedOps({journals.first()}) < opsPerClient / 3 && !deadline.hasExpired())
+            QTest::qWait(5);
+        QVERIFY2(procs.front()->state() == QProcess::Running,
+                 qPrintable(header() + QStringLiteral("client 0 ended before it could be killed")));
+        procs.front()->kill();   // SIGKILL, in the middle of whatever it was doing
+        killedClient = 0;
+        ++kills;
+        break;
+    }
+    while (running() && !deadline.hasExpired())
+        QTest::qWait(50);
+    QVERIFY2(!running(), qPrintable(header() + QStringLiteral("clients still running after %1 s").arg(kDeadlineSeconds + 30)));
+    for (int c = 0; c < clients; ++c) {
+        if (c == killedClient)
+            continue;
+        const QProcess &p = *procs.at(c);
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+                 qPrintable(header() + QStringLiteral("client %1 ended with %2: %3")
+                                           .arg(c).arg(p.exitCode())
+                                           .arg(fileText(dir.filePath(QStringLiteral("client-%1.out").arg(c))))));
+    }
+
+    // The checks run on a fresh connection: the old one may have died with the server.
+    Db::close();
+    DbError why;
+    QVERIFY2(Db::tryOpen(TestDb::settings(), &why), qPrintable(header() + why.description()));
+    QStringList problems;
+    const QList<JournalOp> ops = readJournals(journals, &problems);
+    problems += checkDatabase(start, ops);
+
+    QMap<QString, int> outcomes;
+    int connectionFailures = 0, errors = 0;
+    for (const JournalOp &op : ops) {
+        ++outcomes[op.outcome.isEmpty() ? QStringLiteral("unfinished") : op.outcome];
+        connectionFailures += isConnectionFailure(op) ? 1 : 0;
+        if (op.outcome == QLatin1String("error") || (op.outcome.isEmpty() && op.client != killedClient))
+            ++errors;
+    }
+    QString tally;
+    for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)
+        tally += QStringLiteral(" %1 %2").arg(it.key()).arg(it.value());
+    qInfo("%s%lld operations:%s; %d kills", qPrintable(header()), qlonglong(ops.size()), qPrintable(tally), kills);
+    if (!problems.isEmpty() || errors > 0)
+        dir.setAutoRemove(false);
+    QVERIFY2(problems.isEmpty(), qPrintable(header() + QStringLiteral("%1 problems (journals kept in %2):\n")
+                                                           .arg(problems.size()).arg(dir.path())
+                                            + problems.mid(0, 30).join(QLatin1Char('\n'))));
+    QVERIFY2(errors == 0, qPrintable(header() + QStringLiteral("%1 operations failed in a way the ledger does not "
+                                                               "promise (outcome \"error\" or no end); journals in %2")
+                                                    .arg(errors).arg(dir.path())));
+    // The workload really ran and really met its fault.
+    QVERIFY2(outcomes.value(QStringLiteral("done")) >= total / 5, qPrintable(header() + tally));
+    QVERIFY2(outcomes.value(QStringLiteral("refused")) > 0, qPrintable(header() + tally));
+    if (fault != Fault::ClientKilled)
+        QVERIFY2(connectionFailures > 0, qPrintable(header() + QStringLiteral("no operation met the fault:") + tally));
+    if (fault == Fault::ServerKilled) {
+        // Once the server is back, every client works again.
+        QStringList stuck;
+        for (int c = 0; c < clients; ++c) {
+            bool failed = false, doneAfter = false;
+            for (const JournalOp &op : ops) {
+                if (op.client != c)
+                    continue;
+                failed = failed || isConnectionFailure(op);
+                doneAfter = doneAfter || (failed && op.outcome == QLatin1String("done"));
+            }
+            if (failed && !doneAfter)
+                stuck << QString::number(c);
+        }
+        QVERIFY2(stuck.isEmpty(), qPrintable(header() + QStringLiteral("clients %1 never completed an operation after "
+                                                                        "the server was killed:")
+                                                              .arg(stuck.join(QLatin1Char(',')))
+                                             + tally));
+    }
+}
+
+QStringList BankTest::checkDatabase(const QMap<qint64, Holding> &start, const QList<JournalOp> &ops)
+{
+    QStringList problems;
+    QHash<QString, QList<LogRow>> rowsByOp;
+    QSet<QString> trxids;
+    const ResultSet logs = Db::query(QStringLiteral("SELECT user_id, trxid, amount, toacc, description, op_id FROM uwdlogs"));
+    for (int r = 0; r < logs.rowCount(); ++r) {
+        LogRow row;
+        row.userId = logs.text(r, 0).toLongLong();
+        row.trxid = logs.text(r, 1);
+        row.amount = Money::fromStored(logs.text(r, 2)).value_or(Money());
+        row.toacc = logs.text(r, 3);
+        row.description = logs.text(r, 4);
+        if (row.trxid.isEmpty() || trxids.contains(row.trxid))
+            problems << QStringLiteral("trxid \"%1\" is empty or used twice").arg(row.trxid);
+        trxids.insert(row.trxid);
+        rowsByOp[logs.text(r, 5)] << row;
+    }
+
+    QMap<qint64, Holding> expected = start;
+    Money coinsIn, coinsOut, bitcoinIn, bitcoinOut;   // what exchanges added and took away
+    QSet<QString> journaled;
+    for (const JournalOp &op : ops) {
+        journaled.insert(op.opId);
+        const bool recorded = rowsByOp.contains(op.opId);
+        const QString what = QStringLiteral("%1 %2 %3 -> %4 amount %5 (client %6) reported \"%7\" %8")
+                                 .arg(op.opId, op.kind).arg(op.from).arg(op.to).arg(op.amount.toString())
+                                 .arg(op.client).arg(op.outcome, op.detail);
+        if (op.outcome == QLatin1String("done") && !recorded)
+            problems << what + QStringLiteral(": not in the database");
+        if ((op.outcome == QLatin1String("refused") || op.outcome.startsWith(QLatin1String("failed"))) && recorded)
+            problems << what + QStringLiteral(": in the database all the same");
+        if (!recorded)
+            continue;
+        const QList<LogRow> rows = rowsByOp.value(op.opId);
+        if (op.kind == QLatin1String("send")) {
+            const auto sent = std::count_if(rows.begin(), rows.end(), [&](const LogRow &r) {
+                return r.description == QLatin1String("Sent Coin") && r.userId == op.from
+                    && r.toacc == QString::number(op.to) && r.amount == op.amount;
+            });
+            const auto received = std::count_if(rows.begin(), rows.end(), [&](const LogRow &r) {
+                return r.description == QLatin1String("Received Coin") && r.userId == op.to
+                    && r.toacc == QString::number(op.from) && r.amount == op.amount;
+            });
+            if (rows.size() != 2 || sent != 1 || received != 1)
+                problems << what + QStringLiteral(": %1 log rows, %2 matching sent, %3 matching received")
+                                       .arg(rows.size()).arg(sent).arg(received);
+            expected[op.from].coins -= op.amount;
+            expected[op.to].coins += op.amount;
+        } else {
+            if (rows.size() != 1 || rows.first().userId != op.from || rows.first().amount != op.amount
+                || !rows.first().trxid.startsWith(QLatin1String("EXH-")))
+                problems << what + QStringLiteral(": %1 log rows, not one EXH- row of the account and amount")
+                                       .arg(rows.size());
+            const bool toBitcoin = op.direction == QLatin1String("R2B");
+            const Money credited = WalletLedger::converted(
+                op.amount, toBitcoin ? WalletLedger::Currency::Ravlo : WalletLedger::Currency::Bitcoin, kCoinPrice,
+                kBitcoinPrice);
+            Holding &h = expected[op.from];
+            if (toBitcoin) {
+                h.coins -= op.amount;
+                h.bitcoin += credited;
+                coinsOut += op.amount;
+                bitcoinIn += credited;
+            } else {
+                h.bitcoin -= op.amount;
+                h.coins += credited;
+                bitcoinOut += op.amount;
+                coinsIn += credited;
+            }
+        }
+    }
+    for (auto it = rowsByOp.cbegin(); it != rowsByOp.cend(); ++it)
+        if (!journaled.contains(it.key()))
+            problems << QStringLiteral("%1 log rows with op id \"%2\" that no client began (first trxid %3)")
+                            .arg(it.value().size()).arg(it.key(), it.value().first().trxid);
+
+    const ResultSet users = Db::query(QStringLiteral("SELECT id, balance, bitcoin FROM users"));
+    Money startCoins, startBitcoin, endCoins, endBitcoin;
+    for (const Holding &h : start) {
+        startCoins += h.coins;
+        startBitcoin += h.bitcoin;
+    }
+    if (users.rowCount() != start.size())
+        problems << QStringLiteral("%1 accounts instead of %2").arg(users.rowCount()).arg(start.size());
+    for (int r = 0; r < users.rowCount(); ++r) {
+        const qint64 id = users.text(r, 0).toLongLong();
+        const Money coins = Money::fromStored(users.text(r, 1)).value_or(Money::maxValue());
+        const Money bitcoin = Money::fromStored(users.text(r, 2)).value_or(Money::maxValue());
+        endCoins += coins;
+        endBitcoin += bitcoin;
+        const Holding want = expected.value(id);
+        if (coins.isNegative() || bitcoin.isNegative())
+            problems << QStringLiteral("account %1 is negative: %2 coins, %3 bitcoin").arg(id).arg(coins.toString(), bitcoin.toString());
+        if (coins != want.coins || bitcoin != want.bitcoin)
+            problems << QStringLiteral("account %1 holds %2 coins and %3 bitcoin; its log rows say %4 and %5")
+                            .arg(id).arg(coins.toString(), bitcoin.toString(), want.coins.toString(), want.bitcoin.toString());
+    }
+    if (endCoins != startCoins - coinsOut + coinsIn)
+        problems << QStringLiteral("coins created (+) or lost (-): %1")
+                        .arg((endCoins - (startCoins - coinsOut + coinsIn)).toString());
+    if (endBitcoin != startBitcoin - bitcoinOut + bitcoinIn)
+        problems << QStringLiteral("bitcoin created (+) or lost (-): %1")
+                        .arg((endBitcoin - (startBitcoin - bitcoinOut + bitcoinIn)).toString());
+    return problems;
+}
+
+QTEST_GUILESS_MAIN(BankTest)
+#include "tst_bank_db.moc"
