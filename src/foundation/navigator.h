@@ -40,6 +40,16 @@ public:
     // "UserType", "Category", "Product", "POS", or a menu entry's name such as
     // "Zip Codes", "Inventory Adjustment", "Critical Stock Checker", "Out of Stock List").
     virtual bool showBackOfficeWindow(const QString &key) { Q_UNUSED(key); return false; }
+    // A master file's entry dialog, modal over the main window: the list's key
+    // ("Supplier", "Category", "UserType", "Zip Codes", "User", "Product"),
+    // state 0 = new, 1 = modify the record `pk`. False when there is none.
+    virtual bool showMasterEntry(const QString &key, int state, const QString &pk)
+    {
+        Q_UNUSED(key); Q_UNUSED(state); Q_UNUSED(pk);
+        return false;
+    }
+    // Runs "Refresh" on a master list, opening it first when it is not loaded.
+    virtual void refreshMasterList(const QString &key) { Q_UNUSED(key); }
 
     static Navigator &get();
     static void install(Navigator *n);
