@@ -22,10 +22,13 @@ public:
     // secure connection switched on.
     explicit Mailer(const MailSettings &settings);
 
+    // Addresses are plain (name@domain.example, ASCII, no display name); send()
+    // refuses any other form, so nothing typed can add a header or a recipient.
     void setSender(const QString &address);
     // The mail's only recipient; the kind is 0 (a "To" recipient). Returns 0.
     int addRecipient(const QString &address, int kind = 0);
     void setReplyTo(const QString &address);
+    // Line breaks and other control characters become blanks.
     void setSubject(const QString &subject);
     void setBody(const QString &text);
     void setServer(const QString &host);
@@ -38,19 +41,39 @@ public:
     // Seconds; the total limit covers the whole dialogue.
     void setTimeouts(int connectSeconds, int totalSeconds);
 
-    // 0 when the server accepted the mail, non-zero otherwise. Blocks until the
-    // attempt is over; safe to call on a worker thread.
+    // 0 when the server accepted the mail, non-zero otherwise (-1: refused before
+    // connecting, else libcurl's code). Blocks until the attempt is over; safe
+    // to call on a worker thread.
     int send();
     // Why the last send failed: libcurl's error text and the server's reply code.
     QString lastError() const;
 
     // The message as it goes out (headers and body, CRLF line ends), for a
-    // confirmation or a test.
+    // confirmation or a test; each call has its own Date and Message-ID.
     QByteArray message() const;
 
     // send() on a worker thread while the window keeps painting: a busy cursor
     // and a small modal "Sending…" note over `parent` until it returns.
     int sendShowingProgress(QWidget *parent);
+
+    // Used when setTimeouts is not called.
+    static constexpr int kConnectSeconds = 10;
+    static constexpr int kTotalSeconds = 60;
+
+private:
+    QString m_sender;
+    QString m_recipient;
+    QString m_replyTo;
+    QString m_subject;
+    QString m_body;
+    QString m_host;
+    int m_port = 465;
+    QString m_user;
+    QString m_password;
+    QString m_caFile;
+    int m_connectSeconds = kConnectSeconds;
+    int m_totalSeconds = kTotalSeconds;
+    QString m_lastError;
 };
 
 } // namespace ravlo
