@@ -8,6 +8,7 @@
 #include "foundation/navigator.h"
 #include "foundation/prompter.h"
 #include "foundation/twips.h"
+#include "wallet/passwordreset.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -80,7 +81,7 @@ frmLogin::frmLogin(QWidget *parent)
 
     CtlLiner1 = new CtlLiner(this);
     lvButtons_H1 = button(this, QStringLiteral("lvButtons_H1"), QStringLiteral("Get Password"));
-    lvButtons_H1->setToolTip(QStringLiteral("Mail my password to my e-mail address"));
+    lvButtons_H1->setToolTip(QStringLiteral("Mail a new password to my e-mail address"));
     cmdLogin = button(this, QStringLiteral("cmdLogin"), QStringLiteral("&OK"));
     cmdCancel = button(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
 
@@ -128,7 +129,7 @@ frmLogin::frmLogin(QWidget *parent)
     // As the close box: the last window closes and the program ends.
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
     connectGuarded(lvButtons_H1, &QPushButton::clicked, this, labels, kTitle,
-                   [] { Navigator::get().showPasswordReset(); });
+                   [this] { PasswordReset::run(this, txtUsername); });
 }
 
 bool frmLogin::load()
