@@ -337,14 +337,14 @@ QString Dialect::lockRows() const { return kind == MySql ? QStringLiteral(" FOR 
 
 QString Dialect::migrationResource(int step) const
 {
-    static const char *names[] = {"001_base", "002_unique_usernames"};
+    static const char *names[] = {"001_base", "002_unique_usernames", "003_audit"};
     if (step < 1 || step > latestSchemaVersion())
         return {};
     return QStringLiteral(":/schema/%1/%2.sql")
         .arg(kind == MySql ? QStringLiteral("mysql") : QStringLiteral("sqlite"), QLatin1String(names[step - 1]));
 }
 
-int Dialect::latestSchemaVersion() { return 2; }
+int Dialect::latestSchemaVersion() { return 3; }
 
 bool Dialect::isRetryable(const QString &code) const
 {

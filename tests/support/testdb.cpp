@@ -11,7 +11,7 @@ namespace ravlo::test {
 
 namespace {
 const char *kTables[] = {"users", "prices", "uwdlogs", "tblsupplier", "tblproduct", "tblpcategory",
-                         "tbluser", "tbldesignation", "tblcitytown", "tblsales", "tblstatus"};
+                         "tbluser", "tbldesignation", "tblcitytown", "tblsales", "tblstatus", "tblaudit"};
 
 QString env(const char *name, const char *fallback)
 {
