@@ -4,6 +4,7 @@
 
 #include "foundation/signedin.h"
 #include "mainwindow/mdimain.h"
+#include "masters/masterentries.h"
 #include "wallet/frm_ravlo_exchange1.h"
 #include "wallet/frm_ravlo_receive.h"
 #include "wallet/frm_ravlo_send.h"
@@ -75,6 +76,23 @@ void AppNavigator::refreshDashboard()
 {
     if (auto *dashboard = Forms::find<frm_ravlo_transactions>())
         dashboard->CommandPass(QStringLiteral("Refresh"));
+}
+
+bool AppNavigator::showMasterEntry(const QString &key, int state, const QString &pk)
+{
+    if (key == QLatin1String("Category")) {
+        // The send screen is the category's entry form; its caption and boxes follow State when it is made.
+        frmPCategoryAE::State = state;
+        frmPCategoryAE::PK = pk;
+        Forms::unload<frmPCategoryAE>();
+        auto *w = Forms::get<frmPCategoryAE>();
+        w->load();
+        w->exec();
+        return true;
+    }
+    // Over the dialog in front (the zip-code entry over the supplier entry), else over the main window.
+    QWidget *parent = QApplication::activeModalWidget();
+    return openMasterEntry(key, state, pk, parent ? parent : mainWindow());
 }
 
 void AppNavigator::endProgram()

@@ -16,6 +16,7 @@ public:
     bool showReceive() override;
     bool showSimpleSend() override;
     void refreshDashboard() override;
+    bool showMasterEntry(const QString &key, int state, const QString &pk) override;
 };
 
 } // namespace ravlo
