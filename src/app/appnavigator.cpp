@@ -1,10 +1,12 @@
 #include "app/appnavigator.h"
 
 #include "foundation/forms.h"
+#include "foundation/formhelpers.h"
 
 #include "foundation/signedin.h"
 #include "mainwindow/mdimain.h"
 #include "masters/masterentries.h"
+#include "masters/masterlist.h"
 #include "wallet/frm_ravlo_exchange1.h"
 #include "wallet/frm_ravlo_receive.h"
 #include "wallet/frm_ravlo_send.h"
@@ -30,6 +32,51 @@ bool showWalletScreen()
     w->raise();
     w->activateWindow();
     return true;
+}
+
+// A master list as a child of the main window, read on first use; the sizable
+// ones open maximised.
+template <class T>
+MasterList *showMasterList()
+{
+    auto *main = Forms::find<MDIMain>();
+    if (!main)
+        return nullptr;
+    const bool fresh = !Forms::isLoaded<T>();
+    T *w = Forms::get<T>();
+    if (fresh)
+        w->load();
+    main->showChild(w);
+    if (w->table().window == MasterTable::Window::Sizable)
+        ShowChildMaximized(w);
+    return w;
+}
+
+template <class T>
+MasterList *findMasterList()
+{
+    return Forms::find<T>();
+}
+
+struct MasterListClass {
+    const MasterTable &(*table)();
+    MasterList *(*find)();
+    MasterList *(*show)();
+};
+
+const MasterListClass *masterListClass(const QString &key)
+{
+    static const MasterListClass classes[] = {
+        {&MasterTables::supplier, &findMasterList<frmSupplier>, &showMasterList<frmSupplier>},
+        {&MasterTables::category, &findMasterList<frmPCategory>, &showMasterList<frmPCategory>},
+        {&MasterTables::userType, &findMasterList<frmUserType>, &showMasterList<frmUserType>},
+        {&MasterTables::zipCode, &findMasterList<frmZipCode>, &showMasterList<frmZipCode>},
+        {&MasterTables::user, &findMasterList<frmUser>, &showMasterList<frmUser>},
+    };
+    for (const MasterListClass &c : classes)
+        if (c.table().key == key)
+            return &c;
+    return nullptr;
 }
 } // namespace
 
@@ -76,6 +123,25 @@ void AppNavigator::refreshDashboard()
 {
     if (auto *dashboard = Forms::find<frm_ravlo_transactions>())
         dashboard->CommandPass(QStringLiteral("Refresh"));
+}
+
+bool AppNavigator::showBackOfficeWindow(const QString &key)
+{
+    if (const MasterListClass *c = masterListClass(key))
+        return c->show() != nullptr;
+    return false;
+}
+
+void AppNavigator::refreshMasterList(const QString &key)
+{
+    const MasterListClass *c = masterListClass(key);
+    if (!c)
+        return;
+    // A list that was closed reads the whole table as it opens.
+    if (MasterList *w = c->find())
+        w->CommandPass(QStringLiteral("Refresh"));
+    else
+        c->show();
 }
 
 bool AppNavigator::showMasterEntry(const QString &key, int state, const QString &pk)

@@ -16,6 +16,8 @@ public:
     bool showReceive() override;
     bool showSimpleSend() override;
     void refreshDashboard() override;
+    bool showBackOfficeWindow(const QString &key) override;
+    void refreshMasterList(const QString &key) override;
     bool showMasterEntry(const QString &key, int state, const QString &pk) override;
 };
 
