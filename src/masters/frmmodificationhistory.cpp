@@ -37,7 +37,7 @@ frmModificationHistory::frmModificationHistory(const QString &table, const QStri
     lvHistory->addColumn(QStringLiteral("Old Value"), 2400);
     lvHistory->addColumn(QStringLiteral("New Value"), 2400);
     lvHistory->setFullRowSelect(true);
-    lvHistory->setMinimumSize(760, 260);
+    lvHistory->setMinimumSize(820, 340);
 
     cmdClose = makeButton(this, QStringLiteral("cmdClose"), QStringLiteral("&Close"));
     cmdClose->setMinimumWidth(90);

@@ -64,6 +64,8 @@ MasterEntryDialog::MasterEntryDialog(const Setup &setup, QWidget *parent)
     setObjectName(QString::fromLatin1(setup.objectName));
     setModal(true);
     setWindowTitle(QStringLiteral("Create New Entry"));
+    // Boxes the user cannot type into look it.
+    setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: palette(window); }"));
 
     // The white band with the form's picture and what to do.
     auto *band = new QFrame(this);
@@ -155,7 +157,8 @@ QPlainTextEdit *MasterEntryDialog::addMultiLine(const char *name, int row, int c
     m_grid->addWidget(box, row, column, 1, columnSpan);
     if (auto *item = m_grid->itemAtPosition(row, column - 1); item && column > 0)
         if (auto *label = qobject_cast<QLabel *>(item->widget())) {
-            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            item->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            label->setContentsMargins(0, 4, 0, 0);
             bindLabel(label, box);
         }
     return box;
