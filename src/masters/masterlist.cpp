@@ -192,6 +192,10 @@ void MasterList::FillListview()
         lvList->addColumn(c.field, c.widthTwips);
     lvList->setFullRowSelect(m_table.fullRowSelect);
     lvList->setRows(m_rows, i16x16().icon(m_table.rowImage));
+    // The codes name the rows: their column is never too narrow to read them.
+    const int given = lvList->columnWidth(0);
+    lvList->resizeColumnToContents(0);
+    lvList->setColumnWidth(0, qMax(given, lvList->columnWidth(0)));
 }
 
 void MasterList::ReloadListview()
@@ -304,6 +308,7 @@ QWidget *MasterList::frameWindow()
 void MasterList::adoptFrame(QMdiSubWindow *frame)
 {
     frame->installEventFilter(this);
+    frame->setWindowIcon(windowIcon());
     if (m_table.window == MasterTable::Window::Fixed)
         frame->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -328,10 +333,18 @@ bool MasterList::event(QEvent *e)
 
 bool MasterList::eventFilter(QObject *watched, QEvent *e)
 {
-    if (watched == parentWidget() && e->type() == QEvent::Resize) {
+    if (watched != parentWidget())
+        return QWidget::eventFilter(watched, e);
+    if (e->type() == QEvent::Resize) {
         snapToMinimum();
         if (m_table.moveOnResize)
             frameWindow()->move(0, 0);
+    } else if (e->type() == QEvent::WindowStateChange && m_table.window == MasterTable::Window::Fixed
+               && frameWindow()->isMaximized()) {
+        // The workspace maximises a child activated after a maximised one; a
+        // fixed window keeps its size in the corner.
+        frameWindow()->showNormal();
+        frameWindow()->move(0, 0);
     }
     return QWidget::eventFilter(watched, e);
 }
@@ -376,7 +389,7 @@ void MasterList::layoutControls()
             w->setGeometry(px(x), px(kSearchTop), px(widthTwips), px(kSearchHeight));
             x += widthTwips + 60;
         };
-        place(searchLabel, 1100);
+        place(searchLabel, pixelsToTwips(searchLabel->sizeHint().width(), this));
         place(cboFields, 1700);
         place(arrow, 300);
         place(txtSearch, 2200);

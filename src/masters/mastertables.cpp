@@ -99,7 +99,7 @@ const MasterTable &userType()
         t.rowImage = 1;
         t.fullRowSelect = true;
         t.window = MasterTable::Window::Fixed;
-        t.widthTwips = 7500;
+        t.widthTwips = 7700;
         t.heightTwips = 5400;
         t.commands = MasterTable::Commands::Toolbar;
         t.search = MasterTable::Search::BlankListsAll;

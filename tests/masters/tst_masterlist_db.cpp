@@ -429,6 +429,10 @@ void MasterListTest::activationKeepsOneFieldPerColumn()
     MasterList *suppliers = open(QStringLiteral("Supplier"));
     MasterList *zips = open(QStringLiteral("Zip Codes"));
     QVERIFY(suppliers && zips);
+    // Opened over a maximised child, a fixed one keeps its size in the corner.
+    QVERIFY(!frame(zips)->isMaximized());
+    QCOMPARE(frame(zips)->pos(), QPoint(0, 0));
+    QCOMPARE(zips->size(), QSize(px(MasterTables::zipCode().widthTwips), px(MasterTables::zipCode().heightTwips)));
     for (int i = 0; i < 6; ++i) {
         m_main->mdiArea()->setActiveSubWindow(frame(i % 2 ? suppliers : zips));
         QCoreApplication::processEvents();
