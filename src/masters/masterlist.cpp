@@ -7,7 +7,6 @@
 #include "foundation/prompter.h"
 #include "foundation/reportview.h"
 #include "foundation/sharedresources.h"
-#include "foundation/signedin.h"
 #include "foundation/twips.h"
 
 #include <QAction>
@@ -258,8 +257,7 @@ void MasterList::commandUpdate()
         say(m_table.caption, m_table.updateNoSelection, Icon::Exclamation);
         return;
     }
-    Navigator::get().showMasterEntry(m_table.key, 1,
-                                     m_table.updateOpensSignedInAccount ? SignedIn::gUserID : m_selectedKey);
+    Navigator::get().showMasterEntry(m_table.key, 1, m_selectedKey);
 }
 
 void MasterList::commandDelete()

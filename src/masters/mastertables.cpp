@@ -167,7 +167,6 @@ const MasterTable &user()
         t.notFound = QStringLiteral("No record(s) found in the list!");
         t.updateNoSelection = kInvalidSelection;
         t.deleteNoSelection = kInvalidSelection;
-        t.updateOpensSignedInAccount = true;
         return t;
     }();
     return t;

@@ -71,8 +71,6 @@ struct MasterTable {
     QString deleteNoSelection;
     ErrorLabels commandLabels = ErrorLabels::standard();
 
-    // "Update" opens the signed-in account instead of the clicked row.
-    bool updateOpensSignedInAccount = false;
     bool hasGuard = false;
     UsageGuard guard;
 

@@ -174,7 +174,6 @@ void MasterListTest::init()
         TestDb::openFresh();
     TestDb::clearTables();
     SignedIn::clearForTests();
-    SignedIn::gUserID = QStringLiteral("17");
     SignedIn::gUsername = QStringLiteral("dana");
     m_prompter = new ScriptedPrompter;
     m_nav = new RecordingNavigator;
@@ -488,35 +487,30 @@ void MasterListTest::members_data()
     struct Member {
         const char *key;
         const char *emptyOnOpen;
-        const char *openError;   // message, then its title
+        const char *openError;   // the message when the table cannot be read, and its title
         const char *openTitle;
         const char *notFound;    // empty: no quick search
         int blankRows;           // after a blank search on the list narrowed to one row
         const char *updateNone;
         const char *deleteNone;
         const char *commandError;
-        const char *updatePk;
     };
     const Member members[] = {
         {"Supplier", "There's no record(s) yet in the database!", "Error Number:*\nDescription:*", "Error Loading",
          "No record(s) found in the list.", 1, "Invalid selection.Can't proceed to this operation!",
-         "Invalid selection.Can't proceed to this operation!", "Error Number:*\nDescription:*still referenced*",
-         "A-001"},
+         "Invalid selection.Can't proceed to this operation!", "Error Number:*\nDescription:*still referenced*"},
         {"Category", "No Records on the database!", "Error Number: *\nDescription: *", "Connection Failure",
          "Record not found!", 2, "No selected item for update!Can't proceed to this operation.",
-         "No select item to delete!Can't proceed to this operation.", "Error:*\nDescription:*still referenced*",
-         "A-001"},
+         "No select item to delete!Can't proceed to this operation.", "Error:*\nDescription:*still referenced*"},
         {"UserType", "No Records on the database!", "Error Number: *\nDescription: *", "Connection Failure",
          "Record not found!", 2, "Please select title/designation to modify!",
-         "No selected record for deletion!Please check it!", "Error:*\nDescription:*still referenced*", "A-001"},
+         "No selected record for deletion!Please check it!", "Error:*\nDescription:*still referenced*"},
         {"Zip Codes", "Empty record(s)!", "Error Number: *\nDescription: *", "Zip Codes", "", 0,
          "Invalid selection.Can't proceed to the operation!", "Invalid selection.Can't proceed to the operation!",
-         "Error:*\nDescription:*still referenced*", "A-001"},
-        // The user list's entry form is the signed-in account's profile.
+         "Error:*\nDescription:*still referenced*"},
         {"User", "Database is empty!Please check it.", "Error Number:*\nDescription:*", "Error Loading",
          "No record(s) found in the list!", 1, "Invalid selection.Can't proceed to this operation!",
-         "Invalid selection.Can't proceed to this operation!", "Error Number:*\nDescription:*still referenced*",
-         "17"},
+         "Invalid selection.Can't proceed to this operation!", "Error Number:*\nDescription:*still referenced*"},
     };
     for (const Member &m : members) {
         const QString key = QString::fromLatin1(m.key);
@@ -537,8 +531,8 @@ void MasterListTest::members_data()
         row("delete") << (confirm + QStringList{kDeleted}) << caption << 2 << "";
         row("refused delete") << (confirm + QStringList{m.commandError}) << caption << 3 << "";
         row("new") << QStringList() << "" << 3 << key + QStringLiteral(" 0");
-        row("update") << QStringList() << "" << 3 << key + QStringLiteral(" 1 ") + QLatin1String(m.updatePk);
-        row("double-click") << QStringList() << "" << 3 << key + QStringLiteral(" 1 ") + QLatin1String(m.updatePk);
+        row("update") << QStringList() << "" << 3 << key + QStringLiteral(" 1 A-001");
+        row("double-click") << QStringList() << "" << 3 << key + QStringLiteral(" 1 A-001");
         if (*m.notFound) {
             row("search finds nothing") << QStringList{m.notFound} << caption << 3 << "";
             row("blank search") << QStringList() << "" << m.blankRows << "";
