@@ -2,16 +2,21 @@
 
 #include "foundation/forms.h"
 #include "foundation/formhelpers.h"
+#include "foundation/settings.h"
 
 #include "foundation/signedin.h"
 #include "mainwindow/mdimain.h"
 #include "masters/masterentries.h"
 #include "masters/masterlist.h"
+#include "wallet/autolock.h"
 #include "wallet/frm_ravlo_exchange1.h"
 #include "wallet/frm_ravlo_receive.h"
 #include "wallet/frm_ravlo_send.h"
+#include "wallet/frm_ravlo_support.h"
 #include "wallet/frm_ravlo_transactions.h"
+#include "wallet/frmlock.h"
 #include "wallet/frmpcategoryae.h"
+#include "wallet/frmuserae.h"
 #include "wallet/wallethistory.h"
 
 #include <QApplication>
@@ -89,6 +94,8 @@ void AppNavigator::showDashboard()
     w->show();
     w->raise();
     w->activateWindow();
+    // The login brings the dashboard first: from then on the wallet locks itself.
+    AutoLock::install(std::chrono::minutes(Settings::current().security.lockAfterMinutes));
 }
 
 void AppNavigator::showBackOffice()
@@ -113,6 +120,16 @@ bool AppNavigator::showSendForm()
     return showWalletScreen<frmPCategoryAE>();
 }
 
+bool AppNavigator::showProfileForm(const QString &pk)
+{
+    frmUserAE::State = 1;
+    frmUserAE::PK = pk;
+    // A hidden create-mode form would show empty boxes that save nothing.
+    if (auto *form = Forms::find<frmUserAE>(); form && form->loadedState() != 1)
+        Forms::unloadWidget(form);
+    return showWalletScreen<frmUserAE>();
+}
+
 bool AppNavigator::showExchange() { return showWalletScreen<frm_ravlo_exchange1>(); }
 
 bool AppNavigator::showReceive() { return showWalletScreen<frm_ravlo_receive>(); }
@@ -124,6 +141,10 @@ void AppNavigator::refreshDashboard()
     if (auto *dashboard = Forms::find<frm_ravlo_transactions>())
         dashboard->CommandPass(QStringLiteral("Refresh"));
 }
+
+bool AppNavigator::showSupport() { return showWalletScreen<frm_ravlo_support>(); }
+
+bool AppNavigator::showLockScreen() { return frmLock::lockWallet(*this); }
 
 bool AppNavigator::showBackOfficeWindow(const QString &key)
 {

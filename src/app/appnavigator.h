@@ -12,6 +12,7 @@ public:
     QWidget *mainWindow() override;
     void endProgram() override;
     bool showSendForm() override;
+    bool showProfileForm(const QString &pk) override;
     bool showExchange() override;
     bool showReceive() override;
     bool showSimpleSend() override;
@@ -19,6 +20,8 @@ public:
     bool showBackOfficeWindow(const QString &key) override;
     void refreshMasterList(const QString &key) override;
     bool showMasterEntry(const QString &key, int state, const QString &pk) override;
+    bool showSupport() override;
+    bool showLockScreen() override;
 };
 
 } // namespace ravlo

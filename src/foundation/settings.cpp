@@ -30,6 +30,7 @@ const QHash<QString, QStringList> &knownKeys()
           QStringLiteral("read_timeout"), QStringLiteral("write_timeout"), QStringLiteral("busy_timeout")}},
         {QStringLiteral("mail.reset"), mail},
         {QStringLiteral("mail.support"), mail},
+        {QStringLiteral("security"), {QStringLiteral("lock_after_minutes")}},
     };
     return keys;
 }
@@ -64,7 +65,7 @@ public:
                 section = line.mid(1, line.size() - 2).trimmed();
                 if (!knownKeys().contains(section))
                     fail(number, QStringLiteral("[%1] is not a known section (known: [database], [mail.reset], "
-                                                "[mail.support])").arg(section));
+                                                "[mail.support], [security])").arg(section));
                 continue;
             }
             // The line itself is never quoted: it may hold a password.
@@ -227,6 +228,8 @@ Settings Settings::load()
 
     s.mailReset = readMail(ini, QStringLiteral("mail.reset"), "RAVLO_MAIL_RESET_PASSWORD");
     s.mailSupport = readMail(ini, QStringLiteral("mail.support"), "RAVLO_MAIL_SUPPORT_PASSWORD");
+    ini.readNumber(QStringLiteral("security"), "lock_after_minutes", 0, 1440, QStringLiteral("a number of minutes"),
+                   &s.security.lockAfterMinutes);
     if (ini.holdsPassword())
         warnIfReadableByOthers(s.fileName);
     return s;

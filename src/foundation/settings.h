@@ -33,6 +33,11 @@ struct MailSettings {
     QString caFile;
 };
 
+struct SecuritySettings {
+    // Minutes without keyboard or mouse use before the wallet locks itself; 0 = never.
+    int lockAfterMinutes = 5;
+};
+
 // Deployment settings: an INI file named by RAVLO_CONFIG, else ravlo.ini in the
 // standard configuration location. Secrets may come from the environment instead
 // (RAVLO_DB_PASSWORD, RAVLO_MAIL_RESET_PASSWORD, RAVLO_MAIL_SUPPORT_PASSWORD).
@@ -40,6 +45,7 @@ struct Settings {
     DbSettings db;
     MailSettings mailReset;
     MailSettings mailSupport;
+    SecuritySettings security;
     QString fileName;
 
     static QString configFile();

@@ -10,6 +10,7 @@
 #include "foundation/sharedresources.h"
 #include "foundation/signedin.h"
 #include "foundation/twips.h"
+#include "wallet/autolock.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -239,6 +240,7 @@ bool WalletScreen::passwordMatches(const QLineEdit *box) const
 
 bool WalletScreen::confirmed(const QString &question)
 {
+    AutoLock::Busy busy;   // a money move: no automatic lock while it is asked
     return say(windowTitle(), question, Icon::Question, Buttons::OkCancelSafe) == Answer::Ok;
 }
 
@@ -255,6 +257,7 @@ void WalletScreen::sayOutcomeUnknown(const Failure &e)
 bool WalletScreen::commit(const std::function<void()> &operation,
                           const std::function<void(const LedgerRefusal &)> &refused)
 {
+    AutoLock::Busy busy;
     try {
         operation();
     } catch (const LedgerRefusal &r) {

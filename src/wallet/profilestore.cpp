@@ -1,0 +1,51 @@
+#include "wallet/profilestore.h"
+
+#include "foundation/dates.h"
+#include "foundation/db.h"
+
+namespace ravlo {
+
+namespace {
+// An UPDATE that writes the values a row holds already changes no row on
+// MariaDB, so "no row changed" still needs a look.
+bool exists(qint64 id)
+{
+    return Db::query(QStringLiteral("SELECT id FROM users WHERE id = ?"), {id}).rowCount() == 1;
+}
+} // namespace
+
+std::optional<Profile> ProfileStore::load(const QString &userId)
+{
+    const ResultSet rs = Db::query(QStringLiteral("SELECT firstname, lastname, address, mobile FROM users WHERE id = ?"),
+                                   {userId.toLongLong()});
+    if (rs.rowCount() != 1)
+        return std::nullopt;
+    return Profile{rs.text(QStringLiteral("firstname")), rs.text(QStringLiteral("lastname")),
+                   rs.text(QStringLiteral("address")), rs.text(QStringLiteral("mobile"))};
+}
+
+bool ProfileStore::saveNames(const QString &userId, const Profile &p)
+{
+    const qint64 id = userId.toLongLong();
+    const qint64 changed = Db::ExecuteCommand(
+        QStringLiteral("UPDATE users SET firstname = ?, lastname = ?, address = ?, updated_at = ? WHERE id = ?"),
+        {p.firstname, p.lastname, p.address, modificationDate(), id});
+    return changed > 0 || exists(id);
+}
+
+bool ProfileStore::saveAll(const QString &userId, const Profile &p, const QString &passwordHash)
+{
+    const qint64 id = userId.toLongLong();
+    const qint64 changed = Db::ExecuteCommand(
+        QStringLiteral("UPDATE users SET firstname = ?, lastname = ?, updated_at = ?, pwd = ?, mobile = ?, address = ? "
+                       "WHERE id = ?"),
+        {p.firstname, p.lastname, modificationDate(), passwordHash, p.mobile, p.address, id});
+    return changed > 0 || exists(id);
+}
+
+QString ProfileStore::proposedUserCode()
+{
+    return QStringLiteral("USR-%1").arg(Db::GetNextID(QStringLiteral("users")), 5, 10, QLatin1Char('0'));
+}
+
+} // namespace ravlo
