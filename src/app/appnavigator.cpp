@@ -8,6 +8,11 @@
 #include "mainwindow/mdimain.h"
 #include "masters/masterentries.h"
 #include "masters/masterlist.h"
+#include "sales/frminventoryadjustment.h"
+#include "sales/frmpos.h"
+#include "sales/frmproduct.h"
+#include "sales/frmproductae.h"
+#include "sales/stocklists.h"
 #include "wallet/autolock.h"
 #include "wallet/frm_ravlo_exchange1.h"
 #include "wallet/frm_ravlo_receive.h"
@@ -77,11 +82,28 @@ const MasterListClass *masterListClass(const QString &key)
         {&MasterTables::userType, &findMasterList<frmUserType>, &showMasterList<frmUserType>},
         {&MasterTables::zipCode, &findMasterList<frmZipCode>, &showMasterList<frmZipCode>},
         {&MasterTables::user, &findMasterList<frmUser>, &showMasterList<frmUser>},
+        {&MasterTables::product, &findMasterList<frmProduct>, &showMasterList<frmProduct>},
     };
     for (const MasterListClass &c : classes)
         if (c.table().key == key)
             return &c;
     return nullptr;
+}
+
+// A back-office child window read as it opens (stock lists are read only then), maximised.
+template <class T>
+bool showStockWindow()
+{
+    auto *main = Forms::find<MDIMain>();
+    if (!main)
+        return false;
+    const bool fresh = !Forms::isLoaded<T>();
+    T *w = Forms::get<T>();
+    if (fresh)
+        w->load();
+    main->showChild(w);
+    ShowChildMaximized(w);
+    return true;
 }
 } // namespace
 
@@ -150,6 +172,18 @@ bool AppNavigator::showBackOfficeWindow(const QString &key)
 {
     if (const MasterListClass *c = masterListClass(key))
         return c->show() != nullptr;
+    if (key == QLatin1String("POS")) {
+        // Modal and on its own, not a child of the main window; each opening starts idle.
+        Forms::unload<frmPOS>();
+        Forms::get<frmPOS>()->exec();
+        return true;
+    }
+    if (key == QLatin1String("Inventory Adjustment"))
+        return showStockWindow<frmInventoryAdjustment>();
+    if (key == QLatin1String("Critical Stock Checker"))
+        return showStockWindow<frmCSList>();
+    if (key == QLatin1String("Out of Stock List"))
+        return showStockWindow<frmOSList>();
     return false;
 }
 
@@ -179,6 +213,18 @@ bool AppNavigator::showMasterEntry(const QString &key, int state, const QString 
     }
     // Over the dialog in front (the zip-code entry over the supplier entry), else over the main window.
     QWidget *parent = QApplication::activeModalWidget();
+    if (key == QLatin1String("Product")) {
+        // A fresh dialog each time, so a new code is proposed every time.
+        Forms::unload<frmProductAE>();
+        auto *w = Forms::get<frmProductAE>();
+        if (QWidget *owner = parent ? parent : mainWindow())
+            w->setParent(owner, w->windowFlags());
+        w->State = state;
+        w->PK = pk;
+        w->load();
+        w->exec();
+        return true;
+    }
     return openMasterEntry(key, state, pk, parent ? parent : mainWindow());
 }
 

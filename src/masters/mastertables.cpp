@@ -172,6 +172,32 @@ const MasterTable &user()
     return t;
 }
 
+const MasterTable &product()
+{
+    static const MasterTable t = [] {
+        MasterTable t;
+        t.key = QStringLiteral("Product");
+        t.formName = QStringLiteral("frmProduct");
+        t.caption = QStringLiteral("Product Masterlist");
+        t.title = QStringLiteral("Product/Item Masterlist");
+        t.table = QStringLiteral("tblproduct");
+        t.keyColumn = QStringLiteral("ProductCD");
+        t.columns = {{QStringLiteral("ProductCD"), 1500},   {QStringLiteral("Description"), 3500},
+                     {QStringLiteral("CategoryCD"), 2000},  {QStringLiteral("SupplierCD"), 2000},
+                     {QStringLiteral("UnitPrice"), 1300},   {QStringLiteral("SellingPrice"), 1300},
+                     {QStringLiteral("Status"), 1300},      {QStringLiteral("Remarks"), 2800}};
+        t.rowImage = 9;
+        t.search = MasterTable::Search::BlankListsAll;
+        t.emptyOnOpen = QStringLiteral("No items found on the list.");
+        t.notFound = QStringLiteral("Record not found!");
+        t.updateNoSelection = QStringLiteral("Please select product/sku to update!");
+        t.deleteNoSelection = QStringLiteral("Please specify record to delete!");
+        t.commandLabels = ErrorLabels::err();
+        return t;
+    }();
+    return t;
+}
+
 } // namespace MasterTables
 
 namespace {

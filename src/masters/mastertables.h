@@ -84,6 +84,7 @@ const MasterTable &category();
 const MasterTable &userType();
 const MasterTable &zipCode();
 const MasterTable &user();
+const MasterTable &product();
 } // namespace MasterTables
 
 // The statements of the master lists. Rows come back as the list shows them:

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "masters/masterlist.h"
+
+namespace ravlo {
+
+// The product list: a master list whose command buttons sit in a footer under
+// the list rather than in a column beside it.
+class frmProduct : public MasterList {
+    Q_OBJECT
+public:
+    explicit frmProduct(QWidget *parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void placeControls();
+};
+
+} // namespace ravlo
