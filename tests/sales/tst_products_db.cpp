@@ -16,6 +16,7 @@
 #include "support/testdb.h"
 #include "support/testnavigator.h"
 
+#include <QDialog>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -111,7 +112,8 @@ private slots:
         Forms::unloadAll();
         QList<QPointer<QWidget>> left;
         for (QWidget *w : QApplication::topLevelWidgets())
-            left << w;
+            if (qobject_cast<QDialog *>(w))
+                left << w;
         for (const QPointer<QWidget> &w : left)
             delete w.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -205,7 +207,7 @@ void ProductsTest::requiredFieldsInTheirOrder()
     }
     d->cmdSave->click();
     QCOMPARE(prompter.texts(), QStringList{named + " could not be left blank. Please complete the field."});
-    QCOMPARE(QApplication::focusWidget(), d->findChild<QWidget *>(named));
+    QCOMPARE(d->focusWidget(), d->findChild<QWidget *>(named));
     QCOMPARE(one(QStringLiteral("SELECT COUNT(*) FROM tblproduct")), QStringLiteral("0"));
 }
 
