@@ -31,6 +31,7 @@ const QHash<QString, QStringList> &knownKeys()
         {QStringLiteral("mail.reset"), mail},
         {QStringLiteral("mail.support"), mail},
         {QStringLiteral("security"), {QStringLiteral("lock_after_minutes")}},
+        {QStringLiteral("sales"), {QStringLiteral("decrement_stock")}},
     };
     return keys;
 }
@@ -65,7 +66,7 @@ public:
                 section = line.mid(1, line.size() - 2).trimmed();
                 if (!knownKeys().contains(section))
                     fail(number, QStringLiteral("[%1] is not a known section (known: [database], [mail.reset], "
-                                                "[mail.support], [security])").arg(section));
+                                                "[mail.support], [security], [sales])").arg(section));
                 continue;
             }
             // The line itself is never quoted: it may hold a password.
@@ -114,6 +115,20 @@ public:
             fail(e->line, QStringLiteral("%1 \"%2\" is not %3 (%4 to %5)")
                               .arg(QLatin1String(key), e->value, what).arg(min).arg(max));
         *target = n;
+    }
+
+    void readSwitch(const QString &section, const char *key, bool *target) const
+    {
+        const auto e = entry(section, key);
+        if (!e)
+            return;
+        const QString v = e->value.toLower();
+        if (v == QLatin1String("on") || v == QLatin1String("true") || v == QLatin1String("yes") || v == QLatin1String("1"))
+            *target = true;
+        else if (v == QLatin1String("off") || v == QLatin1String("false") || v == QLatin1String("no") || v == QLatin1String("0"))
+            *target = false;
+        else
+            fail(e->line, QStringLiteral("%1 \"%2\" is not on or off").arg(QLatin1String(key), e->value));
     }
 
     bool holdsPassword() const
@@ -230,6 +245,7 @@ Settings Settings::load()
     s.mailSupport = readMail(ini, QStringLiteral("mail.support"), "RAVLO_MAIL_SUPPORT_PASSWORD");
     ini.readNumber(QStringLiteral("security"), "lock_after_minutes", 0, 1440, QStringLiteral("a number of minutes"),
                    &s.security.lockAfterMinutes);
+    ini.readSwitch(QStringLiteral("sales"), "decrement_stock", &s.sales.decrementStock);
     if (ini.holdsPassword())
         warnIfReadableByOthers(s.fileName);
     return s;

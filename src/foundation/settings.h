@@ -33,6 +33,12 @@ struct MailSettings {
     QString caFile;
 };
 
+struct SalesSettings {
+    // A sale lowers each product's StockonHand in the sale's transaction; off, a
+    // sale leaves stock figures to the inventory adjustment.
+    bool decrementStock = false;
+};
+
 struct SecuritySettings {
     // Minutes without keyboard or mouse use before the wallet locks itself; 0 = never.
     int lockAfterMinutes = 5;
@@ -46,6 +52,7 @@ struct Settings {
     MailSettings mailReset;
     MailSettings mailSupport;
     SecuritySettings security;
+    SalesSettings sales;
     QString fileName;
 
     static QString configFile();

@@ -71,7 +71,7 @@ void SettingsTest::refusesFaults_data()
                                             << "line 2: \"driver\" is not a known key of [mail.support]";
     QTest::newRow("unknown section") << QByteArray("; mine\n[datbase]\n")
                                      << "line 2: [datbase] is not a known section (known: [database], "
-                                        "[mail.reset], [mail.support], [security])";
+                                        "[mail.reset], [mail.support], [security], [sales])";
     QTest::newRow("key before a section") << QByteArray("driver=mysql\n")
                                           << "line 1: \"driver\" comes before any [section]";
     QTest::newRow("key given twice") << QByteArray("[database]\nuser=a\n\n[database]\nuser=b\n")

@@ -1,0 +1,98 @@
+#include "sales/frmcashtend.h"
+
+#include "foundation/formhelpers.h"
+#include "foundation/moneyformat.h"
+#include "foundation/prompter.h"
+#include "sales/frmpos.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QVBoxLayout>
+
+namespace ravlo {
+
+frmCashTend::frmCashTend(frmPOS *pos) : QDialog(pos), m_pos(pos)
+{
+    setObjectName(QStringLiteral("frmCashTend"));
+    setWindowTitle(QStringLiteral("Input Cash Tend"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setStyleSheet(QStringLiteral("QDialog { background: white; }"));
+    auto *layout = new QVBoxLayout(this);
+    txtCashTend = new QLineEdit(QStringLiteral("0.00"), this);
+    txtCashTend->setObjectName(QStringLiteral("txtCashTend"));
+    txtCashTend->setAccessibleName(QStringLiteral("Cash Tendered"));
+    txtCashTend->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont f = txtCashTend->font();
+    f.setPointSize(90);
+    f.setBold(true);
+    txtCashTend->setFont(f);
+    txtCashTend->setStyleSheet(QStringLiteral("color: #00ff00; background: black;"));
+    txtCashTend->setMinimumWidth(900);
+    layout->addWidget(txtCashTend);
+    selectAllOnFocus(txtCashTend);
+    connect(txtCashTend, &QLineEdit::textEdited, this, [this] { reformat(); });
+    connect(txtCashTend, &QLineEdit::editingFinished, this, [this] { reformat(); });
+    connect(txtCashTend, &QLineEdit::returnPressed, this, [this] { tender(); });
+    CenterForm(this);
+}
+
+void frmCashTend::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    CenterForm(this);
+    txtCashTend->setFocus();
+    txtCashTend->selectAll();
+}
+
+// Formats the box as the cashier types, keeping the caret after the same digits.
+void frmCashTend::reformat()
+{
+    QString text = txtCashTend->text();
+    int caret = txtCashTend->cursorPosition();
+    const QString point = QLocale::system().decimalPoint();
+    // A point typed where one stands already steps over it.
+    if (text.count(point) == 2 && caret > 0 && text.mid(caret - 1, point.size()) == point) {
+        text.remove(caret - 1, point.size());
+        --caret;
+        caret += point.size();
+    }
+    const std::optional<Money> amount = parseDisplayedAmount(text);
+    if (!amount)
+        return;
+    // What counts for the caret: the digits and the point before it.
+    int significant = 0;
+    for (int i = 0; i < caret && i < text.size(); ++i)
+        if (text.at(i).isDigit() || text.mid(i, point.size()) == point)
+            ++significant;
+    const QString formatted = formatAmount(*amount);
+    int pos = 0;
+    for (int seen = 0; pos < formatted.size() && seen < significant; ++pos)
+        if (formatted.at(pos).isDigit() || formatted.mid(pos, point.size()) == point)
+            ++seen;
+    if (formatted != txtCashTend->text())
+        txtCashTend->setText(formatted);
+    txtCashTend->setCursorPosition(pos);
+}
+
+void frmCashTend::tender()
+{
+    reformat();
+    const std::optional<Money> cash = parseDisplayedAmount(txtCashTend->text());
+    if (!cash) {
+        say(windowTitle(), QStringLiteral("Sorry you have entered invalid input.Please enter numeric character only!"),
+            Icon::Exclamation);
+        txtCashTend->setFocus();
+        return;
+    }
+    CASH_TEND = roundToCents(*cash);
+    const Money total = parseDisplayedAmount(m_pos->lblTotalAmount->text()).value_or(Money());
+    CASH_CHANGE = CASH_TEND - total;
+    m_pos->lblCashTend->setText(formatAmount(CASH_TEND));
+    m_pos->lblChange->setText(formatAmount(CASH_CHANGE, AmountPattern::WithoutZero));
+    accept();
+}
+
+} // namespace ravlo

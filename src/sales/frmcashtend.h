@@ -1,0 +1,34 @@
+#pragma once
+
+#include "foundation/money.h"
+
+#include <QDialog>
+
+class QLineEdit;
+
+namespace ravlo {
+
+class frmPOS;
+
+// The cash handed over for the sale: Enter writes the tender and the change into
+// the sale screen's footer; Esc leaves it as it was.
+class frmCashTend : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmCashTend(frmPOS *pos);
+
+    QLineEdit *txtCashTend;
+    Money CASH_TEND;
+    Money CASH_CHANGE;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void reformat();
+    void tender();
+
+    frmPOS *m_pos;
+};
+
+} // namespace ravlo

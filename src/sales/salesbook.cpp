@@ -1,0 +1,121 @@
+#include "sales/salesbook.h"
+
+#include "foundation/db.h"
+#include "foundation/errors.h"
+
+#include <QLocale>
+#include <sodium.h>
+
+namespace ravlo {
+
+namespace {
+
+QString drawInvoiceNo()
+{
+    if (sodium_init() < 0)
+        throw Failure(QStringLiteral("-1"), QStringLiteral("The random number source could not be started."));
+    // Two draws of 0..99999 make 0..9999999999 evenly.
+    const quint64 number = quint64(randombytes_uniform(100000)) * 100000 + randombytes_uniform(100000);
+    const QChar letter(u'A' + int(randombytes_uniform(26)));
+    return QStringLiteral("INV-") + QString::number(number) + letter;
+}
+
+const QString kProductColumns = QStringLiteral("ProductCD, Description, UnitPrice, Status, Remarks");
+
+} // namespace
+
+std::optional<ProductForSale> SalesBook::findProduct(const QString &code)
+{
+    const ResultSet rs = Db::query(
+        QStringLiteral("SELECT ProductCD, Description, UnitPrice FROM tblproduct WHERE ProductCD = ?"), {code});
+    if (rs.rowCount() == 0)
+        return std::nullopt;
+    const QString priceText = rs.text(QStringLiteral("UnitPrice"));
+    const std::optional<Money> price = Money::fromStored(priceText.isEmpty() ? QStringLiteral("0") : priceText);
+    if (!price)
+        throw InputError(QStringLiteral("The unit price of %1 (\"%2\") is not an amount.").arg(code, priceText));
+    return ProductForSale{rs.text(QStringLiteral("ProductCD")), rs.text(QStringLiteral("Description")), *price};
+}
+
+bool SalesBook::invoiceTaken(const QString &invoiceNo)
+{
+    return Db::query(QStringLiteral("SELECT 1 FROM tblsales WHERE InvoiceNo = ?"), {invoiceNo}).rowCount() > 0;
+}
+
+QString SalesBook::newInvoiceNo()
+{
+    QString number;
+    do
+        number = drawInvoiceNo();
+    while (invoiceTaken(number));
+    return number;
+}
+
+void SalesBook::save(Sale &sale, bool decrementStock)
+{
+    if (sale.lines.isEmpty())
+        throw InputError(QStringLiteral("The sale has no lines."));
+    const QString date = QLocale::system().toString(sale.when, QLocale::ShortFormat);
+    const QString insert = QStringLiteral(
+        "INSERT INTO tblsales (InvoiceNo, ProductCD, Description, UnitPrice, Quantity, SubTotal, CashTend, "
+        "CashChange, DateEncoded, EncodedBy) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    QString invoiceNo = sale.invoiceNo;
+    Db::transaction([&] {
+        invoiceNo = sale.invoiceNo;
+        // The number was free when drawn; the write lock held now makes this check final.
+        while (invoiceTaken(invoiceNo))
+            invoiceNo = drawInvoiceNo();
+        for (const SaleLine &line : sale.lines) {
+            Db::ExecuteCommand(insert, {invoiceNo, line.code, line.description, line.unitPrice.toString(),
+                                        line.quantity.toString(), line.subTotal.toString(), sale.cash.toString(),
+                                        sale.change.toString(), date, sale.cashier});
+            if (!decrementStock)
+                continue;
+            const ResultSet rs = Db::query(QStringLiteral("SELECT StockonHand FROM tblproduct WHERE ProductCD = ?") +
+                                               Db::dialect().lockRows(),
+                                           {line.code});
+            if (rs.rowCount() == 0)
+                throw InputError(QStringLiteral("Product %1 is no longer in the product list.").arg(line.code));
+            const QString stockText = rs.text(QStringLiteral("StockonHand"));
+            const std::optional<Money> stock = Money::fromStored(stockText);
+            if (!stock)
+                throw InputError(QStringLiteral("The stock of %1 (\"%2\") is not a number.").arg(line.code, stockText));
+            Db::ExecuteCommand(QStringLiteral("UPDATE tblproduct SET StockonHand = ? WHERE ProductCD = ?"),
+                               {(*stock - line.quantity).toString(), line.code});
+        }
+    });
+    sale.invoiceNo = invoiceNo;
+}
+
+const QStringList &SalesBook::lookUpColumns()
+{
+    static const QStringList columns{QStringLiteral("ProductCD"), QStringLiteral("Description"),
+                                     QStringLiteral("UnitPrice"), QStringLiteral("Status"),
+                                     QStringLiteral("Remarks")};
+    return columns;
+}
+
+QVector<QStringList> SalesBook::lookUp(const QString &columnKey, const QString &typed)
+{
+    QString sql = QStringLiteral("SELECT ") + kProductColumns + QStringLiteral(" FROM tblproduct");
+    QVariantList values;
+    if (columnKey.isEmpty()) {
+        sql += QStringLiteral(" ORDER BY ProductCD ASC");
+    } else {
+        static const ColumnMap columns{{QStringLiteral("ProductCD"), QStringLiteral("ProductCD")},
+                                       {QStringLiteral("Description"), QStringLiteral("Description")},
+                                       {QStringLiteral("UnitPrice"), QStringLiteral("UnitPrice")},
+                                       {QStringLiteral("Status"), QStringLiteral("Status")},
+                                       {QStringLiteral("Remarks"), QStringLiteral("Remarks")}};
+        sql += QStringLiteral(" WHERE ") + likeClause(columns.quoted(columnKey));
+        values << likePrefixPattern(typed);
+    }
+    QVector<QStringList> rows;
+    Db::scan(sql, values, [&](RowReader &r) {
+        while (r.next())
+            rows.append({r.text(0), r.text(1), r.text(2), r.text(3), r.text(4)});
+    });
+    return rows;
+}
+
+} // namespace ravlo

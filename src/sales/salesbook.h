@@ -1,0 +1,61 @@
+#pragma once
+
+#include "foundation/money.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+namespace ravlo {
+
+struct SaleLine {
+    QString code;
+    QString description;
+    Money unitPrice;
+    Money quantity;
+    Money subTotal;   // quantity x unit price, in whole cents
+};
+
+struct Sale {
+    QString invoiceNo;
+    QList<SaleLine> lines;
+    Money cash;
+    Money change;
+    QDateTime when;
+    QString cashier;
+};
+
+struct ProductForSale {
+    QString code;
+    QString description;
+    Money unitPrice;
+};
+
+// The SQL of the sale screen and the item look-up.
+class SalesBook {
+public:
+    // The product with exactly this code, if any.
+    static std::optional<ProductForSale> findProduct(const QString &code);
+
+    // "INV-" + 0..9999999999 without leading zeros + 'A'..'Z', from libsodium's
+    // generator; drawn again while tblsales holds it.
+    static QString newInvoiceNo();
+    static bool invoiceTaken(const QString &invoiceNo);
+
+    // Writes every line of the sale, or none, in one transaction. Should another
+    // till have saved the same invoice number meanwhile, a fresh one is drawn
+    // inside the transaction and written back into sale.invoiceNo. With
+    // decrementStock each product's StockonHand goes down by its quantity.
+    static void save(Sale &sale, bool decrementStock);
+
+    // The look-up's columns: header texts of the list, in order.
+    static const QStringList &lookUpColumns();
+    // Every product by code, or those whose column (a header text of
+    // lookUpColumns) starts with the typed text. Rows hold the five columns.
+    static QVector<QStringList> lookUp(const QString &columnKey = {}, const QString &typed = {});
+};
+
+} // namespace ravlo
