@@ -8,10 +8,8 @@
 
 namespace ravlo {
 
-// "###,###,##0.00": grouped thousands, two places rounded half away from zero.
-QString formatPrice(Money amount);
-// A price as typed or as shown: a plain amount, or one grouped with commas
-// ("1,234.50"). Nothing for any other text.
+// A price as typed or as shown ("1234.5", "1,234.50"); nothing for any other
+// text and for a negative amount.
 std::optional<Money> parsePrice(const QString &text);
 
 // A price box. Leaving it shows the amount as "###,###,##0.00"; the amount

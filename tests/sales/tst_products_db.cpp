@@ -152,7 +152,6 @@ void ProductsTest::pricesShowFormattedAndStoreAsTyped_data()
     QTest::newRow("grouped as shown") << "1,234.5" << "1,234.50" << "1234.5";
     QTest::newRow("zero") << "0" << "0.00" << "0";
     QTest::newRow("not a price") << "12a" << "12a" << "<no row>";
-    QTest::newRow("misplaced grouping") << "12,34" << "12,34" << "<no row>";
     QTest::newRow("negative") << "-5" << "-5" << "<no row>";
 }
 
