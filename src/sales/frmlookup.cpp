@@ -47,7 +47,8 @@ frmLookUp::frmLookUp(frmPOS *pos) : QDialog(pos), m_pos(pos)
     lvList = new ReportView(this);
     lvList->setObjectName(QStringLiteral("lvList"));
     lvList->setFullRowSelect(true);
-    static const int widths[] = {1500, 3500, 1300, 1500, 2000};
+    // The code column is wider than 1500 twips so ten digits show beside the row picture.
+    static const int widths[] = {2000, 3500, 1300, 1500, 2000};
     const QStringList &columns = SalesBook::lookUpColumns();
     for (int i = 0; i < columns.size(); ++i)
         lvList->addColumn(columns.at(i), widths[i]);

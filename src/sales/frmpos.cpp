@@ -130,6 +130,8 @@ frmPOS::frmPOS(QWidget *parent) : QDialog(parent)
     lvList->setObjectName(QStringLiteral("lvList"));
     lvList->setFullRowSelect(true);
     lvList->setGridLines(true);
+    // The columns line up with the boxes above; the frame alone would add a scroll bar.
+    lvList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lvList->setMinimumHeight(240);
     top->addWidget(lvList, 1);
 
@@ -439,12 +441,17 @@ void frmPOS::openLookUp()
 {
     frmLookUp lookUp(this);
     lookUp.exec();
+    // Back to the code box, where Enter looks the chosen code up.
+    activateWindow();
+    txtProductCD->setFocus();
 }
 
 void frmPOS::openCashTend()
 {
     frmCashTend tender(this);
     tender.exec();
+    activateWindow();
+    txtProductCD->setFocus();
 }
 
 bool frmPOS::printReceipt(QPrinter &printer)
@@ -465,8 +472,10 @@ void frmPOS::printFromDialog()
     }
     QPrinter printer;
     // Offered when no printer is chosen in the dialog ("Print to File (PDF)").
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    printer.setOutputFileName(QDir(folder.isEmpty() ? QDir::homePath() : folder)
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    printer.setOutputFileName(QDir(folder)
                                   .filePath((m_invoiceNo.isEmpty() ? QStringLiteral("receipt") : m_invoiceNo) +
                                             QStringLiteral(".pdf")));
     printer.setDocName(m_invoiceNo);

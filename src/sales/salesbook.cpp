@@ -2,6 +2,7 @@
 
 #include "foundation/db.h"
 #include "foundation/errors.h"
+#include "foundation/moneyformat.h"
 
 #include <QLocale>
 #include <sodium.h>
@@ -112,8 +113,12 @@ QVector<QStringList> SalesBook::lookUp(const QString &columnKey, const QString &
     }
     QVector<QStringList> rows;
     Db::scan(sql, values, [&](RowReader &r) {
-        while (r.next())
-            rows.append({r.text(0), r.text(1), r.text(2), r.text(3), r.text(4)});
+        while (r.next()) {
+            QString price = r.text(2);
+            if (const std::optional<Money> m = Money::fromStored(price))
+                price = formatAmount(*m);
+            rows.append({r.text(0), r.text(1), price, r.text(3), r.text(4)});
+        }
     });
     return rows;
 }
