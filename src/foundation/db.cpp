@@ -109,8 +109,10 @@ void reopenIfLost()
     Db::close();
     g_lost = true;   // until it opens again
     DbError e;
-    if (!Db::tryOpen(Settings::current().db, &e))
+    if (!Db::tryOpen(Settings::current().db, &e)) {
+        g_lost = true;   // tryOpen's close() cleared it: try again before the next statement
         throw e;
+    }
     g_lost = false;
 }
 
@@ -365,8 +367,13 @@ bool Db::isOpen()
 
 Dialect Db::dialect()
 {
+    // While the connection is closed (lost, or not yet open) the settings say
+    // which server it will be.
+    const QString driver = connection().driverName();
     Dialect d;
-    d.kind = connection().driverName() == QLatin1String("QMYSQL") ? Dialect::MySql : Dialect::Sqlite;
+    d.kind = driver == QLatin1String("QMYSQL") || (driver.isEmpty() && Settings::current().db.isMysql())
+        ? Dialect::MySql
+        : Dialect::Sqlite;
     return d;
 }
 
@@ -658,9 +665,9 @@ void Db::transaction(const std::function<void()> &f, int attempts)
 {
     if (g_tx != Tx::None)
         throw DbError(QStringLiteral("-1"), QStringLiteral("A transaction is already open; transactions do not nest."));
-    const Dialect d = dialect();
     for (int attempt = 1;; ++attempt) {
         reopenIfLost();
+        const Dialect d = dialect();
         bool begun = false;
         auto end = qScopeGuard([] { g_tx = Tx::None; });
         try {
