@@ -6,7 +6,7 @@ PACKAGES=(
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-mysql libgl-dev libx11-dev
   libsqlite3-dev libsodium-dev libcurl4-openssl-dev libgsf-1-dev libxlsxwriter-dev libqrencode-dev
   fonts-dejavu-core
-  mariadb-server mariadb-client
+  mariadb-server mariadb-client galera-4 rsync
   python3 python3-xlrd libfreexl-dev python3-aiosmtpd openssl
   libbenchmark-dev python3-xlwt hyperfine
 )
