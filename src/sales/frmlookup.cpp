@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -90,26 +91,48 @@ frmLookUp::frmLookUp(frmPOS *pos) : QDialog(pos), m_pos(pos)
     connect(cmdSelect, &QPushButton::clicked, this, [this] { select(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    connect(lvList->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (m_more && value == lvList->verticalScrollBar()->maximum())
+            fetchMore();
+    });
+
     reportErrors(ErrorLabels::standard(), kCaption, [&] {
         const QVector<QStringList> rows = SalesBook::lookUp();
         if (rows.isEmpty())
             say(kCaption, QStringLiteral("The record is empty!"), Icon::Exclamation);
-        else
-            FillListview(rows);
+        FillListview(rows);
     });
 }
 
 void frmLookUp::FillListview(const QVector<QStringList> &rows)
 {
+    m_more = rows.size() == SalesBook::kLookUpPage;
+    m_lastCode = rows.isEmpty() ? QString() : rows.last().first();
     lvList->setRows(rows, i16x16().icon(9));
+}
+
+void frmLookUp::fetchMore()
+{
+    if (!m_more)
+        return;
+    QVector<QStringList> rows;
+    if (!ignoreErrors([&] { rows = SalesBook::lookUp(m_column, m_typed, m_lastCode); }))
+        rows.clear();
+    m_more = rows.size() == SalesBook::kLookUpPage;
+    if (!rows.isEmpty())
+        m_lastCode = rows.last().first();
+    for (const QStringList &r : std::as_const(rows))
+        lvList->addRow(r.first(), r.mid(1), i16x16().icon(9));
 }
 
 void frmLookUp::search()
 {
     searchTimer->stop();
+    m_column = cboFields->currentText();
+    m_typed = txtSearch->text();
     // A failed search leaves the list empty; the cashier can type again.
     QVector<QStringList> rows;
-    ignoreErrors([&] { rows = SalesBook::lookUp(cboFields->currentText(), txtSearch->text()); });
+    ignoreErrors([&] { rows = SalesBook::lookUp(m_column, m_typed); });
     FillListview(rows);
 }
 

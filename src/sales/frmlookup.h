@@ -21,6 +21,8 @@ public:
 
     // Shows these rows (the five look-up columns each).
     void FillListview(const QVector<QStringList> &rows);
+    // Reads the next page of the current search onto the end of the list (scrolling to the end does it).
+    void fetchMore();
     // Runs the search for the text in the box now (typing runs it ~200 ms after the last key).
     void search();
     void select();
@@ -38,8 +40,15 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void showFirstPage(const QString &column, const QString &typed);
+
     frmPOS *m_pos;
     QString m_recordedCode;
+    // The search on show and where its next page starts; empty column: every product.
+    QString m_column;
+    QString m_typed;
+    QString m_lastCode;
+    bool m_more = false;
 };
 
 } // namespace ravlo

@@ -96,21 +96,22 @@ const QStringList &SalesBook::lookUpColumns()
     return columns;
 }
 
-QVector<QStringList> SalesBook::lookUp(const QString &columnKey, const QString &typed)
+QVector<QStringList> SalesBook::lookUp(const QString &columnKey, const QString &typed, const QString &afterCode,
+                                       int limit)
 {
-    QString sql = QStringLiteral("SELECT ") + kProductColumns + QStringLiteral(" FROM tblproduct");
-    QVariantList values;
-    if (columnKey.isEmpty()) {
-        sql += QStringLiteral(" ORDER BY ProductCD ASC");
-    } else {
+    QString sql = QStringLiteral("SELECT ") + kProductColumns + QStringLiteral(" FROM tblproduct WHERE ProductCD > ?");
+    // A null text would bind as NULL, which no code is greater than.
+    QVariantList values{afterCode.isNull() ? QStringLiteral("") : afterCode};
+    if (!columnKey.isEmpty()) {
         static const ColumnMap columns{{QStringLiteral("ProductCD"), QStringLiteral("ProductCD")},
                                        {QStringLiteral("Description"), QStringLiteral("Description")},
                                        {QStringLiteral("UnitPrice"), QStringLiteral("UnitPrice")},
                                        {QStringLiteral("Status"), QStringLiteral("Status")},
                                        {QStringLiteral("Remarks"), QStringLiteral("Remarks")}};
-        sql += QStringLiteral(" WHERE ") + likeClause(columns.quoted(columnKey));
+        sql += QStringLiteral(" AND ") + likeClause(columns.quoted(columnKey));
         values << likePrefixPattern(typed);
     }
+    sql += QStringLiteral(" ORDER BY ProductCD LIMIT ") + QString::number(limit);
     QVector<QStringList> rows;
     Db::scan(sql, values, [&](RowReader &r) {
         while (r.next()) {

@@ -53,9 +53,13 @@ public:
 
     // The look-up's columns: header texts of the list, in order.
     static const QStringList &lookUpColumns();
-    // Every product by code, or those whose column (a header text of
-    // lookUpColumns) starts with the typed text. Rows hold the five columns.
-    static QVector<QStringList> lookUp(const QString &columnKey = {}, const QString &typed = {});
+    // Products by code, every one or those whose column (a header text of
+    // lookUpColumns) starts with the typed text; at most `limit` of them, from
+    // the first code after `afterCode` on (the next page). Rows hold the five columns.
+    static QVector<QStringList> lookUp(const QString &columnKey = {}, const QString &typed = {},
+                                       const QString &afterCode = {}, int limit = kLookUpPage);
+    // Rows a look-up reads at a time: a keystroke never waits for 100,000 rows.
+    static constexpr int kLookUpPage = 500;
 };
 
 } // namespace ravlo

@@ -17,6 +17,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -88,6 +89,7 @@ private slots:
     void decrementStock();
     void lookUp_data();
     void lookUp();
+    void lookUpReadsPageByPage();
     void selectWithoutRowEmptiesCode();
     void receiptToPdf();
 };
@@ -389,6 +391,37 @@ void PosTest::lookUp()
     shown.sort();
     QCOMPARE(shown, codes);
     QCOMPARE(prompter.texts(), QStringList());
+}
+
+void PosTest::lookUpReadsPageByPage()
+{
+    ScriptedPrompter prompter;
+    const int products = 2 * SalesBook::kLookUpPage + 34;
+    Db::transaction([&] {
+        for (int i = 1; i <= products; ++i)
+            addProduct(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("Item %1").arg(i), "1");
+    });
+    frmPOS pos;
+    pos.setAttribute(Qt::WA_DeleteOnClose, false);
+    frmLookUp lookUp(&pos);
+    lookUp.show();
+    QCOMPARE(lookUp.lvList->rowCount(), SalesBook::kLookUpPage);
+    // Scrolling to the end reads the next page, in code order, without gaps or repeats.
+    QScrollBar *bar = lookUp.lvList->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    QCOMPARE(lookUp.lvList->rowCount(), 2 * SalesBook::kLookUpPage);
+    lookUp.fetchMore();
+    lookUp.fetchMore();
+    QCOMPARE(lookUp.lvList->rowCount(), products);
+    for (int r = 0; r < products; ++r)
+        QCOMPARE(lookUp.lvList->text(r, 0).toInt(), r + 1);
+    // A search starts again from its own first page and pages the same way.
+    lookUp.cboFields->setCurrentText(QStringLiteral("Description"));
+    lookUp.txtSearch->setText(QStringLiteral("Item 1"));
+    lookUp.search();
+    lookUp.fetchMore();
+    QCOMPARE(lookUp.lvList->rowCount(), 146);   // 1, 10-19, 100-199, 1000-1034
 }
 
 void PosTest::selectWithoutRowEmptiesCode()
