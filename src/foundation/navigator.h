@@ -22,8 +22,6 @@ public:
     // Ends the process at once (dashboard unload, Esc on the login window).
     virtual void endProgram() = 0;
 
-    // The password reset by e-mail, from the login window.
-    virtual void showPasswordReset() {}
     // Wallet screens opened from the dashboard; true when the screen is now in front.
     virtual bool showSendForm() { return false; }        // the send form, State 0
     virtual bool showProfileForm(const QString &pk) { Q_UNUSED(pk); return false; }   // State 1, PK

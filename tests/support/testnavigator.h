@@ -14,12 +14,10 @@ public:
     void showBackOffice() override { ++backOfficeShown; }
     QWidget *mainWindow() override { return nullptr; }
     void endProgram() override { ++endProgramCalls; }
-    void showPasswordReset() override { ++passwordResetShown; }
 
     int dashboardShown = 0;
     int backOfficeShown = 0;
     int endProgramCalls = 0;
-    int passwordResetShown = 0;
 };
 
 } // namespace ravlo::test
