@@ -111,6 +111,7 @@ start)
   chmod 755 "$DIR"
   DIR=$(cd "$DIR" && pwd)
   [ -f "$PROVIDER" ] || { echo "galera-4 is not installed ($PROVIDER is missing)" >&2; exit 1; }
+  runuser -u mysql -- test -x "$DIR" 2>/dev/null || { echo "the mysql user cannot reach $DIR (a parent folder is closed to it)" >&2; exit 1; }
   fresh=no
   if [ ! -f "$(nd 1)/my.cnf" ]; then
     write_config

@@ -50,6 +50,17 @@ DbError g_doom;
 // statement, never in the middle of a transaction and never by repeating the
 // statement that failed (it may have been carried out).
 bool g_lost = false;
+// The server of the settings' list the connection is (or was last) open on; the
+// next connection tries the one after it first.
+int g_server = -1;
+
+// Galera: 1047, the node is not ready (joining, or cut off from the cluster);
+// 1180, the node lost the cluster while replicating. The node is no better
+// than gone: the next statement goes to another one.
+bool nodeNotReady(const QString &code)
+{
+    return code == QLatin1String("1047") || code == QLatin1String("1180");
+}
 
 // MariaDB errors that undo only the failed statement and leave the transaction
 // as it was; after any other error nothing more runs in the transaction.
@@ -85,7 +96,7 @@ bool endsTransaction(const DbError &e)
 [[noreturn]] void fail(const QSqlError &error)
 {
     DbError e = toError(error);
-    if (Db::dialect().isConnectionLost(e.number()))
+    if (Db::dialect().isConnectionLost(e.number()) || (Db::dialect().kind == Dialect::MySql && nodeNotReady(e.number())))
         g_lost = true;
     if (g_tx == Tx::Open && endsTransaction(e)) {
         g_tx = Tx::Doomed;
@@ -350,7 +361,9 @@ int Dialect::latestSchemaVersion() { return 3; }
 
 bool Dialect::isRetryable(const QString &code) const
 {
-    static const QStringList mysql{QStringLiteral("1213"), QStringLiteral("1205"), QStringLiteral("1020")};
+    // 1047 and 1180: a Galera node that is not ready; the rerun goes to another node.
+    static const QStringList mysql{QStringLiteral("1213"), QStringLiteral("1205"), QStringLiteral("1020"),
+                                   QStringLiteral("1047"), QStringLiteral("1180")};
     static const QStringList sqlite{QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("261"),
                                     QStringLiteral("517")};
     return (kind == MySql ? mysql : sqlite).contains(code);
@@ -390,18 +403,21 @@ void Db::close()
     QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
 }
 
-bool Db::tryOpen(const DbSettings &s, DbError *error)
+namespace {
+
+// Opens the shared connection on one server (for SQLite: the file) and sets the
+// session up; on failure leaves it closed and fills *error.
+bool openOne(const DbSettings &s, const DbSettings::Server &server, DbError *error)
 {
-    if (isOpen())
-        return true;
-    close();
+    using ravlo::Db;
+    Db::close();
     const bool mysql = s.isMysql();
     QSqlDatabase db = QSqlDatabase::addDatabase(mysql ? QStringLiteral("QMYSQL") : QStringLiteral("QSQLITE"));
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
     bool ok = false;
     if (mysql) {
-        db.setHostName(s.host);
-        db.setPort(s.port);
+        db.setHostName(server.host);
+        db.setPort(server.port);
         db.setDatabaseName(s.name);
         // No MYSQL_OPT_RECONNECT: a silently replaced session would run a retried
         // write outside its transaction. Read and write timeouts: a frozen server
@@ -425,7 +441,7 @@ bool Db::tryOpen(const DbSettings &s, DbError *error)
             if (error)
                 *error = DbError(e.number(), e.description());
             db = QSqlDatabase();
-            close();
+            Db::close();
             return false;
         }
         db.setDatabaseName(s.path);
@@ -435,7 +451,7 @@ bool Db::tryOpen(const DbSettings &s, DbError *error)
         if (error)
             *error = toError(db.lastError());
         db = QSqlDatabase();
-        close();
+        Db::close();
         return false;
     }
     db = QSqlDatabase();   // no handle may outlive a close() below
@@ -444,12 +460,26 @@ bool Db::tryOpen(const DbSettings &s, DbError *error)
             // A frozen client must not hold row locks for long. MySQL has no idle
             // transaction timeout: its idle-connection timeout ends the same hold.
             const QString idle = QString::number(qMax(60, s.readTimeout));
-            applySession({{QStringLiteral("SET NAMES utf8mb4"), {}},
-                          {QStringLiteral("SET SESSION innodb_lock_wait_timeout = 5"), {}},
-                          {QStringLiteral("SET SESSION idle_write_transaction_timeout = ") + idle,
-                           QStringLiteral("SET SESSION wait_timeout = ") + idle}});
+            Db::applySession({{QStringLiteral("SET NAMES utf8mb4"), {}},
+                              {QStringLiteral("SET SESSION innodb_lock_wait_timeout = 5"), {}},
+                              {QStringLiteral("SET SESSION idle_write_transaction_timeout = ") + idle,
+                               QStringLiteral("SET SESSION wait_timeout = ") + idle}});
+            // A Galera node (wsrep_on; MySQL lacks the variable, plain MariaDB has it OFF).
+            QSqlQuery wsrep = runPlain(QStringLiteral("SHOW VARIABLES LIKE 'wsrep_on'"));
+            if (wsrep.next() && wsrep.value(1).toString().compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0) {
+                // A joining or cut-off node accepts the connection but refuses the
+                // first real statement: go to the next node now instead.
+                QSqlQuery ready = runPlain(QStringLiteral("SHOW STATUS LIKE 'wsrep_ready'"));
+                if (!ready.next() || ready.value(1).toString().compare(QLatin1String("ON"), Qt::CaseInsensitive) != 0)
+                    throw DbError(QStringLiteral("1047"), QStringLiteral("The cluster node %1:%2 is not ready for use.")
+                                                              .arg(server.host).arg(server.port));
+                // Reads and START TRANSACTION wait until this node has applied every
+                // write the cluster committed before them: a balance checked here
+                // sees a send made on another node a moment ago.
+                runPlain(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+            }
         } else {
-            sqlite3 *h = sqliteHandle(connection());
+            sqlite3 *h = sqliteHandle(Db::connection());
             if (!h || sqlite3_create_collation_v2(h, "AMOUNT", SQLITE_UTF8, nullptr, compareAmountTexts, nullptr)
                     != SQLITE_OK)
                 throw DbError(QStringLiteral("-1"), QStringLiteral("The amount collation could not be registered."));
@@ -462,15 +492,44 @@ bool Db::tryOpen(const DbSettings &s, DbError *error)
             };
             pragma(QStringLiteral("PRAGMA journal_mode = WAL"), QStringLiteral("wal"));
             pragma(QStringLiteral("PRAGMA busy_timeout = %1").arg(s.busyTimeoutMs), QString::number(s.busyTimeoutMs));
-            migrate();
+            Db::migrate();
         }
     } catch (const DbError &e) {
         if (error)
             *error = e;
-        close();
+        Db::close();
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool Db::tryOpen(const DbSettings &s, DbError *error)
+{
+    if (isOpen())
+        return true;
+    if (!s.isMysql())
+        return openOne(s, {}, error);
+    // Round robin from the server after the current one: a node that was lost
+    // is tried last.
+    const QList<DbSettings::Server> servers = s.servers();
+    const int n = int(servers.size());
+    QStringList failures;
+    DbError last;
+    for (int i = 1; i <= n; ++i) {
+        const int k = ((g_server < 0 ? -1 : g_server % n) + i) % n;
+        if (openOne(s, servers.at(k), &last)) {
+            g_server = k;
+            return true;
+        }
+        failures << QStringLiteral("%1:%2: %3").arg(servers.at(k).host).arg(servers.at(k).port).arg(last.description());
+    }
+    if (error)
+        *error = n == 1 ? last
+                        : DbError(last.number(), QStringLiteral("No server of the list could be reached. %1")
+                                                     .arg(failures.join(QStringLiteral("; "))));
+    return false;
 }
 
 void Db::applySession(const QList<SessionSetting> &settings)
@@ -679,7 +738,10 @@ void Db::transaction(const std::function<void()> &f, int attempts)
             try {
                 runPlain(QStringLiteral("COMMIT"));
             } catch (const DbError &e) {
-                if (d.isConnectionLost(e.number()))
+                // A Galera node that lost the cluster during COMMIT (1180) may have
+                // sent the changes before it was cut off: as unknown as a lost
+                // connection. A conflict (1213) is certain and reruns below.
+                if (d.isConnectionLost(e.number()) || (d.kind == Dialect::MySql && e.number() == QLatin1String("1180")))
                     throw CommitUnknownError(e.number(),
                                              QStringLiteral("The connection was lost while the changes were being "
                                                             "saved; they may or may not have been saved. (%1)")
@@ -695,7 +757,10 @@ void Db::transaction(const std::function<void()> &f, int attempts)
                 g_tx = Tx::Open;
                 ignoreErrors([] { runPlain(QStringLiteral("ROLLBACK")); });
             }
-            if (attempt >= attempts || !d.isRetryable(e.number()))
+            // A connection found lost by START TRANSACTION did nothing yet: begin
+            // again on a new one.
+            const bool lostBeforeBegin = !begun && g_lost;
+            if (attempt >= attempts || !(d.isRetryable(e.number()) || lostBeforeBegin))
                 throw;
         } catch (...) {
             if (begun && !g_lost) {

@@ -20,7 +20,7 @@ struct Dialect {
 
     QString quoteIdentifier(const QString &name) const;   // name must already be a known column
     QString beginStatement() const;                       // "START TRANSACTION" or "BEGIN IMMEDIATE"
-    bool isRetryable(const QString &nativeCode) const;    // deadlock, lock timeout, busy
+    bool isRetryable(const QString &nativeCode) const;    // deadlock, lock timeout, busy, Galera node not ready
     bool isDuplicateKey(const QString &nativeCode) const;
     bool isConnectionLost(const QString &nativeCode) const;
 
@@ -50,7 +50,11 @@ public:
     // Cancel on failure. True when open (already open: no-op), false when the
     // user gave up.
     static bool OpenConnection();
-    // One attempt without asking; fills *error on failure.
+    // One attempt without asking; fills *error on failure. With several servers
+    // ([database] hosts) it tries each once, starting after the one last used; a
+    // Galera node that is not ready counts as unreachable. A lost connection, or
+    // a node that stops being ready (1047, 1180), is replaced before the next
+    // statement, outside a transaction only.
     static bool tryOpen(const DbSettings &settings, DbError *error);
     static bool isOpen();
     static void close();
@@ -77,13 +81,16 @@ public:
     static int schemaVersion();
 
     // Runs f inside one transaction (BEGIN IMMEDIATE on SQLite), committing at the
-    // end; rolls back on any failure. Deadlocks, lock timeouts and busy errors
-    // rerun f from the start, at most `attempts` times.
+    // end; rolls back on any failure. Deadlocks (also a Galera conflict reported
+    // by COMMIT), lock timeouts, busy errors and a Galera node that is not ready
+    // rerun f from the start, on a new connection when the node was dropped, at
+    // most `attempts` times.
     // - Transactions do not nest: a call inside f throws at once.
     // - Once the server has rolled the transaction back (deadlock, lost
     //   connection, ...), every further statement in f throws, even when f
     //   caught the first error; nothing runs in autocommit.
-    // - A connection lost during COMMIT throws CommitUnknownError.
+    // - A connection lost during COMMIT, or a Galera node cut off from its
+    //   cluster during COMMIT (1180), throws CommitUnknownError.
     static void transaction(const std::function<void()> &f, int attempts = 4);
     static bool inTransaction();
 

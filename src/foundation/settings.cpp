@@ -25,7 +25,7 @@ const QHash<QString, QStringList> &knownKeys()
     static const QHash<QString, QStringList> keys{
         {QStringLiteral("database"),
          {QStringLiteral("driver"), QStringLiteral("path"), QStringLiteral("host"), QStringLiteral("port"),
-          QStringLiteral("name"), QStringLiteral("user"), QStringLiteral("password"), QStringLiteral("ssl_ca"),
+          QStringLiteral("hosts"), QStringLiteral("name"), QStringLiteral("user"), QStringLiteral("password"), QStringLiteral("ssl_ca"),
           QStringLiteral("ssl_cert"), QStringLiteral("ssl_key"), QStringLiteral("connect_timeout"),
           QStringLiteral("read_timeout"), QStringLiteral("write_timeout"), QStringLiteral("busy_timeout")}},
         {QStringLiteral("mail.reset"), mail},
@@ -115,6 +115,33 @@ public:
             fail(e->line, QStringLiteral("%1 \"%2\" is not %3 (%4 to %5)")
                               .arg(QLatin1String(key), e->value, what).arg(min).arg(max));
         *target = n;
+    }
+
+    // "host1:port1, host2:port2, ..." (an IPv6 address in brackets: [::1]:3306).
+    void readServers(const QString &section, QList<DbSettings::Server> *target) const
+    {
+        const auto e = entry(section, "hosts");
+        if (!e)
+            return;
+        QList<DbSettings::Server> servers;
+        for (const QString &raw : e->value.split(QLatin1Char(','))) {
+            const QString item = raw.trimmed();
+            const qsizetype colon = item.lastIndexOf(QLatin1Char(':'));
+            QString host = colon > 0 ? item.left(colon) : QString();
+            if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+                host = host.mid(1, host.size() - 2);
+            bool ok = false;
+            const int port = colon > 0 ? item.mid(colon + 1).toInt(&ok) : 0;
+            if (item.isEmpty() || host.isEmpty() || host.contains(QLatin1Char(' ')) || !ok || port < 1 || port > 65535)
+                fail(e->line, QStringLiteral("hosts entry \"%1\" is not host:port (a port number 1 to 65535); "
+                                             "separate the servers with commas").arg(item));
+            if (servers.contains(DbSettings::Server{host, port}))
+                fail(e->line, QStringLiteral("hosts lists %1 twice").arg(item));
+            servers.append({host, port});
+        }
+        if (entry(section, "host") || entry(section, "port"))
+            fail(e->line, QStringLiteral("hosts replaces host and port: give one or the other"));
+        *target = servers;
     }
 
     void readSwitch(const QString &section, const char *key, bool *target) const
@@ -228,6 +255,7 @@ Settings Settings::load()
             + QStringLiteral("/ravlo.sqlite");
     ini.read(db, "host", &s.db.host);
     ini.readPort(db, &s.db.port);
+    ini.readServers(db, &s.db.hosts);
     ini.read(db, "name", &s.db.name);
     ini.read(db, "user", &s.db.user);
     ini.read(db, "password", &s.db.password);

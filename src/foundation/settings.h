@@ -1,14 +1,22 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace ravlo {
 
 struct DbSettings {
+    struct Server {
+        QString host;
+        int port = 3306;
+        bool operator==(const Server &) const = default;
+    };
     QString driver = QStringLiteral("sqlite");   // "sqlite" or "mysql"
     QString path;                                 // sqlite file
     QString host = QStringLiteral("127.0.0.1");
     int port = 3306;
+    // The nodes of a cluster ([database] hosts), tried in turn; empty: host and port.
+    QList<Server> hosts;
     QString name = QStringLiteral("ravlo");
     QString user;
     QString password;
@@ -21,6 +29,8 @@ struct DbSettings {
     int busyTimeoutMs = 5000;
 
     bool isMysql() const { return driver == QLatin1String("mysql"); }
+    // The servers to connect to, in order: the host list, else host and port.
+    QList<Server> servers() const { return hosts.isEmpty() ? QList<Server>{{host, port}} : hosts; }
 };
 
 struct MailSettings {
@@ -60,8 +70,9 @@ struct Settings {
     // holds a password can be read by group or others. Throws FileError for a
     // named file that is missing or unreadable, a line that is not [section],
     // key=value, a comment or blank, an unknown section or key, a key given twice,
-    // an unknown driver or a port that is not a number. Values are literal: no
-    // quoting, no escapes, no lists; only the blanks around a value are dropped.
+    // an unknown driver, a port that is not a number, a hosts entry that is not
+    // host:port, or hosts given together with host or port. Values are literal: no
+    // quoting, no escapes, no lists but hosts; only the blanks around a value are dropped.
     static Settings load();
 
     // The settings in force for this process; loaded on first use (and so may throw

@@ -22,6 +22,7 @@ private slots:
     void readsValuesLiterally();
     void readsEveryKey();
     void defaultFileMayBeAbsent();
+    void readsHostList();
 
 private:
     // Writes the settings file and names it in RAVLO_CONFIG.
@@ -86,6 +87,18 @@ void SettingsTest::refusesFaults_data()
                                     << "line 2: driver \"postgres\" is not known: use sqlite or mysql";
     QTest::newRow("port not a number") << QByteArray("[database]\nport=33o6\n")
                                        << "line 2: port \"33o6\" is not a port number (1 to 65535)";
+    QTest::newRow("hosts entry without port") << QByteArray("[database]\nhosts=a:3306, b\n")
+                                              << "line 2: hosts entry \"b\" is not host:port (a port number 1 to "
+                                                 "65535); separate the servers with commas";
+    QTest::newRow("hosts empty entry") << QByteArray("[database]\nhosts=a:3306,,b:3306\n")
+                                       << "line 2: hosts entry \"\" is not host:port (a port number 1 to 65535); "
+                                          "separate the servers with commas";
+    QTest::newRow("hosts port out of range") << QByteArray("[database]\nhosts=a:0\n")
+                                             << "line 2: hosts entry \"a:0\" is not host:port (a port number 1 to "
+                                                "65535); separate the servers with commas";
+    QTest::newRow("hosts twice the same") << QByteArray("[database]\nhosts=a:1, a:1\n") << "line 2: hosts lists a:1 twice";
+    QTest::newRow("hosts with host") << QByteArray("[database]\nhost=a\nhosts=a:1, b:1\n")
+                                     << "line 3: hosts replaces host and port: give one or the other";
     QTest::newRow("mail port out of range") << QByteArray("[mail.reset]\nport=70000\n")
                                             << "line 2: port \"70000\" is not a port number (1 to 65535)";
     QTest::newRow("timeout of no seconds") << QByteArray("[database]\nread_timeout=0\n")
@@ -157,6 +170,16 @@ void SettingsTest::readsValuesLiterally()
     const Settings s = Settings::load();
     QCOMPARE(s.db.password, password);
     QCOMPARE(s.mailReset.password, password);
+}
+
+void SettingsTest::readsHostList()
+{
+    write("[database]\ndriver=mysql\nhosts = db1:3306,10.0.0.2:3307 , [::1]:3308\n");
+    const QList<DbSettings::Server> want{{QStringLiteral("db1"), 3306}, {QStringLiteral("10.0.0.2"), 3307},
+                                         {QStringLiteral("::1"), 3308}};
+    QCOMPARE(Settings::load().db.servers(), want);
+    write("[database]\ndriver=mysql\nhost=db9\nport=3309\n");
+    QCOMPARE(Settings::load().db.servers(), (QList<DbSettings::Server>{{QStringLiteral("db9"), 3309}}));
 }
 
 void SettingsTest::readsEveryKey()
