@@ -1,0 +1,185 @@
+#include "support/bankchecks.h"
+
+#include "foundation/db.h"
+#include "wallet/walletledger.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+
+namespace ravlo::test::bank {
+
+namespace {
+
+struct LogRow {
+    qint64 userId = 0;
+    QString trxid, description, toacc;
+    Money amount;
+};
+
+} // namespace
+
+QString fileText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+int endedOps(const QStringList &journals)
+{
+    int n = 0;
+    for (const QString &j : journals)
+        n += int((QLatin1Char('\n') + fileText(j)).count(QLatin1String("\nend\t")));
+    return n;
+}
+
+// Every operation the clients began, in journal order; what cannot be read goes to *problems.
+QList<JournalOp> readJournals(const QStringList &journals, QStringList *problems)
+{
+    QList<JournalOp> ops;
+    QHash<QString, qsizetype> byId;
+    for (int client = 0; client < journals.size(); ++client) {
+        const QStringList lines = fileText(journals.at(client)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &line : lines) {
+            const QStringList f = line.split(QLatin1Char('\t'));
+            if (f.value(0) == QLatin1String("begin") && f.size() == 7 && !byId.contains(f.at(1))) {
+                JournalOp op;
+                op.opId = f.at(1);
+                op.kind = f.at(2);
+                op.from = f.at(3).toLongLong();
+                op.to = f.at(4).toLongLong();
+                op.amount = Money::fromStored(f.at(5)).value_or(Money());
+                op.direction = f.at(6);
+                op.client = client;
+                byId.insert(op.opId, ops.size());
+                ops << op;
+            } else if (f.value(0) == QLatin1String("end") && f.size() >= 3 && byId.contains(f.at(1))
+                       && ops[byId.value(f.at(1))].outcome.isEmpty()) {
+                ops[byId.value(f.at(1))].outcome = f.at(2);
+                ops[byId.value(f.at(1))].detail = f.value(3);
+            } else {
+                *problems << QStringLiteral("journal %1: unreadable or repeated line: %2").arg(client).arg(line);
+            }
+        }
+    }
+    return ops;
+}
+
+bool isConnectionFailure(const JournalOp &op)
+{
+    static const QStringList codes{QStringLiteral("failed:2002"), QStringLiteral("failed:2003"),
+                                   QStringLiteral("failed:2006"), QStringLiteral("failed:2013"),
+                                   QStringLiteral("failed:4031")};
+    return codes.contains(op.outcome) || op.outcome == QLatin1String("unknown");
+}
+
+QStringList checkDatabase(const QMap<qint64, Holding> &start, const QList<JournalOp> &ops, Money coinPrice,
+                          Money bitcoinPrice)
+{
+    QStringList problems;
+    QHash<QString, QList<LogRow>> rowsByOp;
+    QSet<QString> trxids;
+    const ResultSet logs = Db::query(QStringLiteral("SELECT user_id, trxid, amount, toacc, description, op_id FROM uwdlogs"));
+    for (int r = 0; r < logs.rowCount(); ++r) {
+        LogRow row;
+        row.userId = logs.text(r, 0).toLongLong();
+        row.trxid = logs.text(r, 1);
+        row.amount = Money::fromStored(logs.text(r, 2)).value_or(Money());
+        row.toacc = logs.text(r, 3);
+        row.description = logs.text(r, 4);
+        if (row.trxid.isEmpty() || trxids.contains(row.trxid))
+            problems << QStringLiteral("trxid \"%1\" is empty or used twice").arg(row.trxid);
+        trxids.insert(row.trxid);
+        rowsByOp[logs.text(r, 5)] << row;
+    }
+
+    QMap<qint64, Holding> expected = start;
+    Money coinsIn, coinsOut, bitcoinIn, bitcoinOut;   // what exchanges added and took away
+    QSet<QString> journaled;
+    for (const JournalOp &op : ops) {
+        journaled.insert(op.opId);
+        const bool recorded = rowsByOp.contains(op.opId);
+        const QString what = QStringLiteral("%1 %2 %3 -> %4 amount %5 (client %6) reported \"%7\" %8")
+                                 .arg(op.opId, op.kind).arg(op.from).arg(op.to).arg(op.amount.toString())
+                                 .arg(op.client).arg(op.outcome, op.detail);
+        if (op.outcome == QLatin1String("done") && !recorded)
+            problems << what + QStringLiteral(": not in the database");
+        if ((op.outcome == QLatin1String("refused") || op.outcome.startsWith(QLatin1String("failed"))) && recorded)
+            problems << what + QStringLiteral(": in the database all the same");
+        if (!recorded)
+            continue;
+        const QList<LogRow> rows = rowsByOp.value(op.opId);
+        if (op.kind == QLatin1String("send")) {
+            const auto sent = std::count_if(rows.begin(), rows.end(), [&](const LogRow &r) {
+                return r.description == QLatin1String("Sent Coin") && r.userId == op.from
+                    && r.toacc == QString::number(op.to) && r.amount == op.amount;
+            });
+            const auto received = std::count_if(rows.begin(), rows.end(), [&](const LogRow &r) {
+                return r.description == QLatin1String("Received Coin") && r.userId == op.to
+                    && r.toacc == QString::number(op.from) && r.amount == op.amount;
+            });
+            if (rows.size() != 2 || sent != 1 || received != 1)
+                problems << what + QStringLiteral(": %1 log rows, %2 matching sent, %3 matching received")
+                                       .arg(rows.size()).arg(sent).arg(received);
+            expected[op.from].coins -= op.amount;
+            expected[op.to].coins += op.amount;
+        } else {
+            if (rows.size() != 1 || rows.first().userId != op.from || rows.first().amount != op.amount
+                || !rows.first().trxid.startsWith(QLatin1String("EXH-")))
+                problems << what + QStringLiteral(": %1 log rows, not one EXH- row of the account and amount")
+                                       .arg(rows.size());
+            const bool toBitcoin = op.direction == QLatin1String("R2B");
+            const Money credited = WalletLedger::converted(
+                op.amount, toBitcoin ? WalletLedger::Currency::Ravlo : WalletLedger::Currency::Bitcoin, coinPrice,
+                bitcoinPrice);
+            Holding &h = expected[op.from];
+            if (toBitcoin) {
+                h.coins -= op.amount;
+                h.bitcoin += credited;
+                coinsOut += op.amount;
+                bitcoinIn += credited;
+            } else {
+                h.bitcoin -= op.amount;
+                h.coins += credited;
+                bitcoinOut += op.amount;
+                coinsIn += credited;
+            }
+        }
+    }
+    for (auto it = rowsByOp.cbegin(); it != rowsByOp.cend(); ++it)
+        if (!journaled.contains(it.key()))
+            problems << QStringLiteral("%1 log rows with op id \"%2\" that no client began (first trxid %3)")
+                            .arg(it.value().size()).arg(it.key(), it.value().first().trxid);
+
+    const ResultSet users = Db::query(QStringLiteral("SELECT id, balance, bitcoin FROM users"));
+    Money startCoins, startBitcoin, endCoins, endBitcoin;
+    for (const Holding &h : start) {
+        startCoins += h.coins;
+        startBitcoin += h.bitcoin;
+    }
+    if (users.rowCount() != start.size())
+        problems << QStringLiteral("%1 accounts instead of %2").arg(users.rowCount()).arg(start.size());
+    for (int r = 0; r < users.rowCount(); ++r) {
+        const qint64 id = users.text(r, 0).toLongLong();
+        const Money coins = Money::fromStored(users.text(r, 1)).value_or(Money::maxValue());
+        const Money bitcoin = Money::fromStored(users.text(r, 2)).value_or(Money::maxValue());
+        endCoins += coins;
+        endBitcoin += bitcoin;
+        const Holding want = expected.value(id);
+        if (coins.isNegative() || bitcoin.isNegative())
+            problems << QStringLiteral("account %1 is negative: %2 coins, %3 bitcoin").arg(id).arg(coins.toString(), bitcoin.toString());
+        if (coins != want.coins || bitcoin != want.bitcoin)
+            problems << QStringLiteral("account %1 holds %2 coins and %3 bitcoin; its log rows say %4 and %5")
+                            .arg(id).arg(coins.toString(), bitcoin.toString(), want.coins.toString(), want.bitcoin.toString());
+    }
+    if (endCoins != startCoins - coinsOut + coinsIn)
+        problems << QStringLiteral("coins created (+) or lost (-): %1")
+                        .arg((endCoins - (startCoins - coinsOut + coinsIn)).toString());
+    if (endBitcoin != startBitcoin - bitcoinOut + bitcoinIn)
+        problems << QStringLiteral("bitcoin created (+) or lost (-): %1")
+                        .arg((endBitcoin - (startBitcoin - bitcoinOut + bitcoinIn)).toString());
+    return problems;
+}
+
+} // namespace ravlo::test::bank
