@@ -156,29 +156,9 @@ void frm_ravlo_exchange1::exchange()
 
 void frm_ravlo_exchange1::navigate(Target target)
 {
-    Navigator &nav = Navigator::get();
-    switch (target) {
-    case Target::Dashboard:
-        nav.showDashboard();
-        hide();
-        break;
-    case Target::ReceiveTab:
-        hideIf(nav.showReceive());
-        break;
-    case Target::Support:
-        hideIf(nav.showSupport());
-        break;
-    case Target::Profile:
-        hideIf(nav.showProfileForm(SignedIn::gUserID));
-        break;
-    case Target::Logout:
-        logout();
-        break;
-    case Target::Exchange:
-    case Target::SendReceive:
-    case Target::SendTab:
-        break;
-    }
+    // "Send / Receive" and the Send tab do nothing here, as on the send screen.
+    if (target != Target::Exchange && target != Target::SendReceive && target != Target::SendTab)
+        navigateCommon(target);
 }
 
 void frm_ravlo_exchange1::unloaded()

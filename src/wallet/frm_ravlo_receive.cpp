@@ -82,30 +82,10 @@ void frm_ravlo_receive::load()
 
 void frm_ravlo_receive::navigate(Target target)
 {
-    Navigator &nav = Navigator::get();
-    switch (target) {
-    case Target::Dashboard:
+    if (target == Target::Dashboard)
         unload();   // brings the dashboard back
-        break;
-    case Target::SendTab:
-        hideIf(nav.showSimpleSend());
-        break;
-    case Target::Exchange:
-        hideIf(nav.showExchange());
-        break;
-    case Target::Support:
-        hideIf(nav.showSupport());
-        break;
-    case Target::Profile:
-        hideIf(nav.showProfileForm(SignedIn::gUserID));
-        break;
-    case Target::Logout:
-        logout();
-        break;
-    case Target::SendReceive:
-    case Target::ReceiveTab:
-        break;
-    }
+    else if (target != Target::SendReceive && target != Target::ReceiveTab)
+        navigateCommon(target);
 }
 
 void frm_ravlo_receive::unloaded() { Navigator::get().showDashboard(); }

@@ -88,30 +88,10 @@ void frm_ravlo_send::send()
 
 void frm_ravlo_send::navigate(Target target)
 {
-    Navigator &nav = Navigator::get();
-    switch (target) {
-    case Target::Dashboard:
-        nav.showDashboard();   // this screen stays where it is
-        break;
-    case Target::ReceiveTab:
-        hideIf(nav.showReceive());
-        break;
-    case Target::Exchange:
-        hideIf(nav.showExchange());
-        break;
-    case Target::Support:
-        hideIf(nav.showSupport());
-        break;
-    case Target::Profile:
-        hideIf(nav.showProfileForm(SignedIn::gUserID));
-        break;
-    case Target::Logout:
-        logout();
-        break;
-    case Target::SendReceive:
-    case Target::SendTab:
-        break;
-    }
+    if (target == Target::Dashboard)
+        Navigator::get().showDashboard();   // this screen stays where it is
+    else if (target != Target::SendReceive && target != Target::SendTab)
+        navigateCommon(target);
 }
 
 void frm_ravlo_send::unloaded()

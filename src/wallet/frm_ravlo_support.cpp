@@ -144,29 +144,8 @@ void frm_ravlo_support::send()
 
 void frm_ravlo_support::navigate(Target target)
 {
-    Navigator &nav = Navigator::get();
-    switch (target) {
-    case Target::Dashboard:
-        nav.showDashboard();
-        hide();
-        break;
-    case Target::SendReceive:
-        hideIf(nav.showSendForm());
-        break;
-    case Target::Exchange:
-        hideIf(nav.showExchange());
-        break;
-    case Target::Profile:
-        hideIf(nav.showProfileForm(SignedIn::gUserID));
-        break;
-    case Target::Logout:
-        logout();
-        break;
-    case Target::Support:
-    case Target::SendTab:
-    case Target::ReceiveTab:
-        break;
-    }
+    if (target != Target::Support && target != Target::SendTab && target != Target::ReceiveTab)
+        navigateCommon(target);
 }
 
 void frm_ravlo_support::unloaded() { Navigator::get().showDashboard(); }

@@ -121,31 +121,9 @@ void frmPCategoryAE::send()
 
 void frmPCategoryAE::navigate(Target target)
 {
-    Navigator &nav = Navigator::get();
-    switch (target) {
-    case Target::Dashboard:
-        nav.showDashboard();
-        hide();
-        break;
-    case Target::Exchange:
-        hideIf(nav.showExchange());
-        break;
-    case Target::ReceiveTab:
-        hideIf(nav.showReceive());
-        break;
-    case Target::Support:
-        hideIf(nav.showSupport());
-        break;
-    case Target::Profile:
-        hideIf(nav.showProfileForm(SignedIn::gUserID));
-        break;
-    case Target::Logout:
-        logout();
-        break;
-    case Target::SendReceive:
-    case Target::SendTab:
-        break;
-    }
+    // "Send / Receive" and the Send tab are this screen.
+    if (target != Target::SendReceive && target != Target::SendTab)
+        navigateCommon(target);
 }
 
 void frmPCategoryAE::unloaded()

@@ -211,29 +211,8 @@ void frmUserAE::save()
 
 void frmUserAE::navigate(Target target)
 {
-    Navigator &nav = Navigator::get();
-    switch (target) {
-    case Target::Dashboard:
-        nav.showDashboard();
-        hide();
-        break;
-    case Target::SendReceive:
-        hideIf(nav.showSendForm());
-        break;
-    case Target::Exchange:
-        hideIf(nav.showExchange());
-        break;
-    case Target::Support:
-        hideIf(nav.showSupport());
-        break;
-    case Target::Logout:
-        logout();
-        break;
-    case Target::Profile:
-    case Target::SendTab:
-    case Target::ReceiveTab:
-        break;
-    }
+    if (target != Target::Profile && target != Target::SendTab && target != Target::ReceiveTab)
+        navigateCommon(target);
 }
 
 void frmUserAE::unloaded() { Navigator::get().showDashboard(); }

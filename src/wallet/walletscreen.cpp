@@ -317,6 +317,38 @@ void WalletScreen::unload()
     reportErrors(ErrorLabels::spaced(), windowTitle(), [this] { unloaded(); });
 }
 
+void WalletScreen::navigateCommon(Target target)
+{
+    Navigator &nav = Navigator::get();
+    switch (target) {
+    case Target::Dashboard:
+        nav.showDashboard();
+        hide();
+        break;
+    case Target::SendReceive:
+        hideIf(nav.showSendForm());
+        break;
+    case Target::Exchange:
+        hideIf(nav.showExchange());
+        break;
+    case Target::Support:
+        hideIf(nav.showSupport());
+        break;
+    case Target::Profile:
+        hideIf(nav.showProfileForm(SignedIn::gUserID));
+        break;
+    case Target::Logout:
+        logout();
+        break;
+    case Target::SendTab:
+        hideIf(nav.showSimpleSend());
+        break;
+    case Target::ReceiveTab:
+        hideIf(nav.showReceive());
+        break;
+    }
+}
+
 void WalletScreen::hideIf(bool otherShown)
 {
     if (otherShown)

@@ -46,6 +46,10 @@ protected:
 
     // What a navigation item does on this screen.
     virtual void navigate(Target target) = 0;
+    // The usual action of an item: the dashboard in front and this screen
+    // hidden, another screen in front (this one hidden once it is), or the
+    // lock screen. Screens pass on every item they do not treat otherwise.
+    void navigateCommon(Target target);
     // What closing the window brings back (the dashboard, refreshed or not).
     virtual void unloaded() = 0;
 
