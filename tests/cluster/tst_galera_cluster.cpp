@@ -1,9 +1,13 @@
 // RAVLO on a three-node Galera cluster of its own (scripts/galera-test-cluster.sh):
 // a send made on one node is seen on another, and when the client's node is
-// killed or cut off from the cluster, the next send goes to another node.
+// killed or cut off from the cluster, the next send goes to another node. Then
+// the bank workload: 8 client processes spread over the nodes while one node is
+// killed and rejoins; every node must hold exactly what the clients report.
 #include "foundation/db.h"
+#include "support/bankchecks.h"
 #include "wallet/walletledger.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -11,6 +15,7 @@
 #include <csignal>
 
 using namespace ravlo;
+using namespace ravlo::test::bank;
 
 namespace {
 
@@ -56,6 +61,7 @@ private slots:
     void sendSeenOnAnotherNode();
     void continuesOnAnotherNode_data();
     void continuesOnAnotherNode();
+    void bankWorkload();
 
 private:
     // As root over the node's socket (works on a node that is not ready, too).
@@ -63,6 +69,8 @@ private:
     int currentNode() const;
     QString balanceOn(int node, qint64 id) const;
     bool waitFor(int node, const QString &statusVariable, const QString &value) const;
+    // Conflicts the node has met since it started (each one a rerun transaction).
+    qint64 conflicts(int node) const;
 
     QTemporaryDir m_dir;
     QString m_clusterDir;
@@ -222,6 +230,167 @@ void GaleraClusterTest::continuesOnAnotherNode()
     QCOMPARE(Money::parseOrThrow(balanceOn(node, m_bob)).toString(), after);
     QCOMPARE(rootQuery(node, QStringLiteral("SELECT COUNT(*) FROM %1.uwdlogs WHERE op_id = '%2'").arg(m_db.name, opId)),
              QStringLiteral("2"));
+}
+
+qint64 GaleraClusterTest::conflicts(int node) const
+{
+    qint64 n = 0;
+    const QStringList rows = rootQuery(node, QStringLiteral("SHOW GLOBAL STATUS WHERE Variable_name IN "
+                                                            "('wsrep_local_cert_failures', 'wsrep_local_bf_aborts', "
+                                                            "'Innodb_deadlocks')"))
+                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &row : rows)
+        n += row.section(QLatin1Char('\t'), 1).toLongLong();
+    return n;
+}
+
+void GaleraClusterTest::bankWorkload()
+{
+    constexpr int kClients = 8, kOps = 150, kDeadline = 150, kKilled = 2;
+    const Money coinPrice = Money::parseOrThrow(u"2.25"), bitcoinPrice = Money::parseOrThrow(u"310.5");
+    const QString client = QStringLiteral(RAVLO_BINARY_DIR "/tests/wallet/bank_client");
+    QVERIFY2(QFile::exists(client), "bank_client is not built");
+    Db::close();
+    DbError why;
+    QVERIFY2(Db::tryOpen(m_db, &why), qPrintable(why.description()));
+    Db::ExecuteCommand(QStringLiteral("DELETE FROM uwdlogs"));
+    Db::ExecuteCommand(QStringLiteral("DELETE FROM users"));
+    QMap<qint64, Holding> start;
+    QStringList ids;
+    for (int i = 0; i < 10; ++i) {
+        const Holding h{Money::fromUnits((1000 + 250 * i) * __int128(100000000) + 12345678 * i),
+                        Money::fromUnits(150000000 + 25000000 * i)};
+        const qint64 id = Db::insert(
+            QStringLiteral("INSERT INTO users (username, balance, bitcoin, status, accnum) VALUES (?, ?, ?, '1', ?)"),
+            {QStringLiteral("bank%1").arg(i), h.coins.toString(), h.bitcoin.toString(), QStringLiteral("BANK-%1").arg(i)});
+        start.insert(id, h);
+        ids << QString::number(id);
+    }
+    Db::close();
+    qint64 conflictsBefore = 0;
+    for (int n = 1; n <= 3; ++n)
+        conflictsBefore += conflicts(n);
+
+    // Client c starts on node c % 3 + 1 and fails over along the ring.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RAVLO_DB_PASSWORD"), m_db.password);
+    QStringList journals;
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (int c = 0; c < kClients; ++c) {
+        QStringList hosts;
+        for (int k = 0; k < 3; ++k)
+            hosts << QStringLiteral("127.0.0.1:") + m_ports.at((c + k) % 3);
+        const QString ini = m_dir.filePath(QStringLiteral("client-%1.ini").arg(c));
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[database]\ndriver=mysql\nhosts=%1\nname=%2\nuser=%3\n")
+                    .arg(hosts.join(QStringLiteral(", ")), m_db.name, m_db.user).toUtf8());
+        f.close();
+        env.insert(QStringLiteral("RAVLO_CONFIG"), ini);
+        journals << m_dir.filePath(QStringLiteral("journal-%1.txt").arg(c));
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->setStandardOutputFile(m_dir.filePath(QStringLiteral("client-%1.out").arg(c)));
+        p->start(client, {QStringLiteral("--seed"), QStringLiteral("20261213"), QStringLiteral("--client"),
+                          QString::number(c), QStringLiteral("--ops"), QString::number(kOps), QStringLiteral("--accounts"),
+                          ids.join(QLatin1Char(',')), QStringLiteral("--coin-price"), coinPrice.toString(),
+                          QStringLiteral("--bitcoin-price"), bitcoinPrice.toString(), QStringLiteral("--journal"),
+                          journals.last(), QStringLiteral("--deadline"), QString::number(kDeadline)});
+        QVERIFY(p->waitForStarted());
+        procs.push_back(std::move(p));
+    }
+    auto running = [&] {
+        return std::any_of(procs.begin(), procs.end(), [](const auto &p) { return p->state() != QProcess::NotRunning; });
+    };
+    auto stopAll = qScopeGuard([&] {
+        for (auto &p : procs)
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished();
+            }
+    });
+    auto doneBy = [&](int c) { return int((QLatin1Char('\n') + fileText(journals.at(c))).count(QLatin1String("\tdone"))); };
+    QElapsedTimer clock;
+    clock.start();
+    QDeadlineTimer deadline((kDeadline + 30) * 1000);
+    while (running() && endedOps(journals) < kClients * kOps / 3 && !deadline.hasExpired())
+        QTest::qWait(10);
+    QVERIFY2(running(), "the clients ended before the node was killed");
+
+    QFile pidFile(QStringLiteral("%1/node%2/mysqld.pid").arg(m_clusterDir).arg(kKilled));
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    QCOMPARE(::kill(pid_t(pidFile.readAll().trimmed().toInt()), SIGKILL), 0);
+    QElapsedTimer sinceKill;
+    sinceKill.start();
+    // How long each client takes to complete a send after the kill.
+    QList<int> doneAtKill;
+    for (int c = 0; c < kClients; ++c)
+        doneAtKill << doneBy(c);
+    QMap<int, qint64> continued;
+    while (running() && continued.size() < kClients && !deadline.hasExpired()) {
+        for (int c = 0; c < kClients; ++c)
+            if (!continued.contains(c) && doneBy(c) > doneAtKill.at(c))
+                continued.insert(c, sinceKill.elapsed());
+        QTest::qWait(10);
+    }
+    const QByteArray istBefore = fileText(QStringLiteral("%1/node%2/error.log").arg(m_clusterDir).arg(kKilled)).toUtf8();
+    const Run back = run(kScript, {QStringLiteral("startnode"), m_clusterDir, QString::number(kKilled)});
+    QVERIFY2(back.code == 0, qPrintable(back.out));
+    const qint64 rejoinedMs = sinceKill.elapsed();
+    while (running() && !deadline.hasExpired())
+        QTest::qWait(50);
+    const qint64 runMs = clock.elapsed();
+    QVERIFY2(!running(), "clients still running at the deadline");
+    for (int c = 0; c < kClients; ++c)
+        QVERIFY2(procs.at(c)->exitStatus() == QProcess::NormalExit && procs.at(c)->exitCode() == 0,
+                 qPrintable(QStringLiteral("client %1: %2").arg(c).arg(fileText(m_dir.filePath(QStringLiteral("client-%1.out").arg(c))))));
+    const QString log = fileText(QStringLiteral("%1/node%2/error.log").arg(m_clusterDir).arg(kKilled));
+    QVERIFY2(log.count(QLatin1String("IST received")) > QString::fromUtf8(istBefore).count(QLatin1String("IST received")),
+             "the killed node did not rejoin by IST");
+
+    QStringList problems;
+    const QList<JournalOp> ops = readJournals(journals, &problems);
+    for (int n = 1; n <= 3; ++n) {
+        DbSettings one = m_db;
+        one.hosts = {m_db.hosts.at(n - 1)};
+        Db::close();
+        QVERIFY2(Db::tryOpen(one, &why), qPrintable(why.description()));
+        for (const QString &p : checkDatabase(start, ops, coinPrice, bitcoinPrice))
+            problems << QStringLiteral("node %1: %2").arg(n).arg(p);
+    }
+    qint64 conflictsAfter = 0;
+    for (int n = 1; n <= 3; ++n)
+        conflictsAfter += conflicts(n);
+    QMap<QString, int> outcomes;
+    int errors = 0;
+    for (const JournalOp &op : ops) {
+        ++outcomes[op.outcome.isEmpty() ? QStringLiteral("unfinished") : op.outcome];
+        errors += op.outcome == QLatin1String("error") || op.outcome.isEmpty() ? 1 : 0;
+    }
+    QString tally;
+    for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)
+        tally += QStringLiteral(" %1 %2").arg(it.key()).arg(it.value());
+    QStringList waits;
+    for (auto it = continued.cbegin(); it != continued.cend(); ++it)
+        waits << QStringLiteral("%1%2:%3").arg(it.key()).arg(it.key() % 3 + 1 == kKilled ? QStringLiteral("*") : QString())
+                     .arg(it.value());
+    // Conflicts counted by the two nodes that stayed up and by the rejoined one since its restart.
+    qInfo("cluster bank workload: %d clients x %d ops in %lld ms (%.0f ops/s):%s; conflicts >= %lld (%.1f per "
+          "1000 ops); ms until each client (* = on the killed node) completed a send after the kill: %s; node "
+          "Synced again after %lld ms",
+          kClients, kOps, qlonglong(runMs), ops.size() * 1000.0 / double(runMs), qPrintable(tally),
+          qlonglong(qMax<qint64>(0, conflictsAfter - conflictsBefore)),
+          qMax<qint64>(0, conflictsAfter - conflictsBefore) * 1000.0 / double(qMax<qsizetype>(1, ops.size())),
+          qPrintable(waits.join(QLatin1Char(' '))), qlonglong(rejoinedMs));
+    if (!problems.isEmpty() || errors > 0)
+        m_dir.setAutoRemove(false);
+    QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 problems (journals in %2):\n").arg(problems.size()).arg(m_dir.path())
+                                            + problems.mid(0, 30).join(QLatin1Char('\n'))));
+    QVERIFY2(errors == 0, qPrintable(QStringLiteral("%1 operations with outcome \"error\" or no end:").arg(errors) + tally));
+    QVERIFY2(continued.size() == kClients, qPrintable(QStringLiteral("not every client went on after the kill: ") + waits.join(QLatin1Char(' '))));
+    QVERIFY2(outcomes.value(QStringLiteral("done")) >= kClients * kOps / 5, qPrintable(tally));
+    QVERIFY2(outcomes.value(QStringLiteral("refused")) > 0, qPrintable(tally));
 }
 
 QTEST_GUILESS_MAIN(GaleraClusterTest)

@@ -108,7 +108,6 @@ bool killSomeConnection(QRandomGenerator &random)
     return kill.exec(QStringLiteral("KILL CONNECTION ") + ids.text(int(random.bounded(ids.rowCount())), 0));
 }
 
-
 } // namespace
 
 class BankTest : public QObject {
