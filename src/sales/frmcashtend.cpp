@@ -22,6 +22,7 @@ frmCashTend::frmCashTend(frmPOS *pos) : QDialog(pos), m_pos(pos)
     setStyleSheet(QStringLiteral("QDialog { background: white; }"));
     auto *layout = new QVBoxLayout(this);
     txtCashTend = new QLineEdit(QStringLiteral("0.00"), this);
+    m_shown = txtCashTend->text();
     txtCashTend->setObjectName(QStringLiteral("txtCashTend"));
     txtCashTend->setAccessibleName(QStringLiteral("Cash Tendered"));
     txtCashTend->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -39,6 +40,9 @@ frmCashTend::frmCashTend(frmPOS *pos) : QDialog(pos), m_pos(pos)
     CenterForm(this);
 }
 
+// The box loses the focus while it is being destroyed; reformatting then would touch a dying box.
+frmCashTend::~frmCashTend() { txtCashTend->disconnect(this); }
+
 void frmCashTend::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -53,6 +57,12 @@ void frmCashTend::reformat()
     QString text = txtCashTend->text();
     int caret = txtCashTend->cursorPosition();
     const QString point = QLocale::system().decimalPoint();
+    // Deleting the point would multiply the amount by a hundred: the caret steps over it instead.
+    if (m_shown.contains(point) && !text.contains(point) && text.size() + point.size() == m_shown.size()) {
+        txtCashTend->setText(m_shown);
+        txtCashTend->setCursorPosition(caret);
+        return;
+    }
     // A point typed where one stands already steps over it.
     if (text.count(point) == 2 && caret > 0 && text.mid(caret - 1, point.size()) == point) {
         text.remove(caret - 1, point.size());
@@ -75,6 +85,7 @@ void frmCashTend::reformat()
     if (formatted != txtCashTend->text())
         txtCashTend->setText(formatted);
     txtCashTend->setCursorPosition(pos);
+    m_shown = formatted;
 }
 
 void frmCashTend::tender()

@@ -16,6 +16,7 @@ class frmCashTend : public QDialog {
     Q_OBJECT
 public:
     explicit frmCashTend(frmPOS *pos);
+    ~frmCashTend() override;
 
     QLineEdit *txtCashTend;
     Money CASH_TEND;
@@ -29,6 +30,7 @@ private:
     void tender();
 
     frmPOS *m_pos;
+    QString m_shown;   // the box's text after the last reformatting
 };
 
 } // namespace ravlo

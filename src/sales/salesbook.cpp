@@ -63,8 +63,10 @@ void SalesBook::save(Sale &sale, bool decrementStock)
     QString invoiceNo = sale.invoiceNo;
     Db::transaction([&] {
         invoiceNo = sale.invoiceNo;
-        // The number was free when drawn; the write lock held now makes this check final.
-        while (invoiceTaken(invoiceNo))
+        // The number was free when drawn. Checked again under lock (SQLite's write
+        // lock; on MariaDB the index gap, so a till saving the same number waits for this one).
+        const QString taken = QStringLiteral("SELECT 1 FROM tblsales WHERE InvoiceNo = ?") + Db::dialect().lockRows();
+        while (Db::query(taken, {invoiceNo}).rowCount() > 0)
             invoiceNo = drawInvoiceNo();
         for (const SaleLine &line : sale.lines) {
             Db::ExecuteCommand(insert, {invoiceNo, line.code, line.description, line.unitPrice.toString(),

@@ -184,6 +184,8 @@ void PosTest::tender_data()
     QTest::newRow("exact") << "100.00" << "100" << false << "100.00" << "100.00" << ".00";
     QTest::newRow("short") << "100.00" << "99.5" << false << "99.50" << "99.50" << "-.50";
     QTest::newRow("fraction typed") << "0.00" << "1500.5" << false << "1,500.50" << "1,500.50" << "1,500.50";
+    // '>' is the right arrow key, '\b' the backspace.
+    QTest::newRow("backspace over the point") << "0.00" << "2000>\b" << false << "2,000.00" << "2,000.00" << "2,000.00";
     QTest::newRow("escape") << "100.00" << "500" << true << "500.00" << "0.00" << "0.00";
 }
 
@@ -203,7 +205,14 @@ void PosTest::tender()
     tend.show();
     QVERIFY(QTest::qWaitForWindowActive(&tend));
     QCOMPARE(tend.txtCashTend->selectedText(), QStringLiteral("0.00"));
-    QTest::keyClicks(tend.txtCashTend, keys);   // reformatted as typed
+    for (const QChar c : keys) {   // reformatted as typed
+        if (c == QLatin1Char('>'))
+            QTest::keyClick(tend.txtCashTend, Qt::Key_Right);
+        else if (c == QLatin1Char('\b'))
+            QTest::keyClick(tend.txtCashTend, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(tend.txtCashTend, QString(c));
+    }
     QCOMPARE(tend.txtCashTend->text(), boxShows);
     QTest::keyClick(tend.txtCashTend, escape ? Qt::Key_Escape : Qt::Key_Return);
     QVERIFY(!tend.isVisible());
