@@ -310,7 +310,12 @@ void GaleraClusterTest::bankWorkload()
                 p->waitForFinished();
             }
     });
-    auto doneBy = [&](int c) { return int((QLatin1Char('\n') + fileText(journals.at(c))).count(QLatin1String("\tdone"))); };
+    // Operations a client carried through to the database's answer (done, or
+    // refused under the lock): each shows it is working again.
+    auto doneBy = [&](int c) {
+        const QString text = QLatin1Char('\n') + fileText(journals.at(c));
+        return int(text.count(QLatin1String("\tdone")) + text.count(QLatin1String("\trefused")));
+    };
     QElapsedTimer clock;
     clock.start();
     QDeadlineTimer deadline((kDeadline + 30) * 1000);
@@ -327,9 +332,14 @@ void GaleraClusterTest::bankWorkload()
     QList<int> doneAtKill;
     for (int c = 0; c < kClients; ++c)
         doneAtKill << doneBy(c);
+    // A client that had ended its operations before the kill has nothing to go on with.
+    QList<int> alive;
+    for (int c = 0; c < kClients; ++c)
+        if (procs.at(c)->state() != QProcess::NotRunning)
+            alive << c;
     QMap<int, qint64> continued;
-    while (running() && continued.size() < kClients && !deadline.hasExpired()) {
-        for (int c = 0; c < kClients; ++c)
+    while (running() && continued.size() < alive.size() && !deadline.hasExpired()) {
+        for (int c : alive)
             if (!continued.contains(c) && doneBy(c) > doneAtKill.at(c))
                 continued.insert(c, sinceKill.elapsed());
         QTest::qWait(10);
@@ -388,7 +398,7 @@ void GaleraClusterTest::bankWorkload()
     QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 problems (journals in %2):\n").arg(problems.size()).arg(m_dir.path())
                                             + problems.mid(0, 30).join(QLatin1Char('\n'))));
     QVERIFY2(errors == 0, qPrintable(QStringLiteral("%1 operations with outcome \"error\" or no end:").arg(errors) + tally));
-    QVERIFY2(continued.size() == kClients, qPrintable(QStringLiteral("not every client went on after the kill: ") + waits.join(QLatin1Char(' '))));
+    QVERIFY2(continued.size() == alive.size(), qPrintable(QStringLiteral("not every client went on after the kill: ") + waits.join(QLatin1Char(' '))));
     QVERIFY2(outcomes.value(QStringLiteral("done")) >= kClients * kOps / 5, qPrintable(tally));
     QVERIFY2(outcomes.value(QStringLiteral("refused")) > 0, qPrintable(tally));
 }
