@@ -366,6 +366,21 @@ void MasterList::snapToMinimum()
         frame->resize(qMax(frame->width(), minWidth), qMax(frame->height(), minHeight));
 }
 
+void MasterList::placeSearchRow(int leftTwips)
+{
+    auto px = [this](int twips) { return twipsToPixels(twips, this); };
+    int x = leftTwips;
+    auto place = [&](QWidget *w, int widthTwips) {
+        w->setGeometry(px(x), px(kSearchTop), px(widthTwips), px(kSearchHeight));
+        x += widthTwips + 60;
+    };
+    place(searchLabel, pixelsToTwips(searchLabel->sizeHint().width(), this));
+    place(cboFields, 1700);
+    place(arrow, 300);
+    place(txtSearch, 2200);
+    place(cmdSearch, 1000);
+}
+
 void MasterList::layoutControls()
 {
     if (frameWindow()->isMinimized())
@@ -381,18 +396,8 @@ void MasterList::layoutControls()
 
     shpBar->setGeometry(px(kMargin), px(kBarTop), px(inner - 80), px(kBarHeight));
     lblTitle->setGeometry(0, 0, shpBar->width(), shpBar->height());
-    if (cboFields) {
-        int x = listLeft;
-        auto place = [&](QWidget *w, int widthTwips) {
-            w->setGeometry(px(x), px(kSearchTop), px(widthTwips), px(kSearchHeight));
-            x += widthTwips + 60;
-        };
-        place(searchLabel, pixelsToTwips(searchLabel->sizeHint().width(), this));
-        place(cboFields, 1700);
-        place(arrow, 300);
-        place(txtSearch, 2200);
-        place(cmdSearch, 1000);
-    }
+    if (cboFields)
+        placeSearchRow(listLeft);
     lvList->setGeometry(px(listLeft), px(listTop), px(listWidth), px(listHeight));
     if (fraLeft) {
         fraLeft->setGeometry(px(kMargin), px(listTop - 60), px(listLeft - kMargin - 105), lvList->height());

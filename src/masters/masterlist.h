@@ -64,6 +64,8 @@ protected:
     // The delete after its checks and confirmation; a member with more to it
     // (several rows at once) overrides it.
     virtual void deleteSelected();
+    // The search row (caption, field, arrow, text, button) from `leftTwips` along the top.
+    void placeSearchRow(int leftTwips);
 
 private:
     void buildSearch();

@@ -40,16 +40,7 @@ void frmProduct::placeControls()
 
     shpBar->setGeometry(px(kLeft), px(50), px(inner - 50), px(360));
     lblTitle->setGeometry(0, 0, shpBar->width(), shpBar->height());
-    int x = kLeft + 60;
-    auto place = [&](QWidget *w, int widthTwips) {
-        w->setGeometry(px(x), px(480), px(widthTwips), px(330));
-        x += widthTwips + 60;
-    };
-    place(searchLabel, pixelsToTwips(searchLabel->sizeHint().width(), this));
-    place(cboFields, 1700);
-    place(arrow, 300);
-    place(txtSearch, 2200);
-    place(cmdSearch, 1000);
+    placeSearchRow(kLeft + 60);
     lvList->setGeometry(px(kLeft), px(kListTop), px(inner - 50), px(listHeight));
 
     const int footerTop = kListTop + listHeight + 60;

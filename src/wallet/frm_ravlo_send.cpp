@@ -69,15 +69,11 @@ void frm_ravlo_send::send()
             sayRefusal(r);
     };
     const WalletLedger::Recipient to{WalletLedger::Recipient::ByAccountNumber, txttoacc->text()};
-    WalletLedger::Account recipient;
-    try {
-        recipient = WalletLedger::recipient(to, me->id);
-    } catch (const LedgerRefusal &r) {
-        refused(r);
+    const std::optional<WalletLedger::Account> recipient = WalletScreen::recipient(to, me->id, refused);
+    if (!recipient)
         return;
-    }
     if (!confirmed(QStringLiteral("Send %1 RAVLO COIN to address %2 (%3)?")
-                       .arg(amount->toString(), recipient.accnum, recipient.fullname)))
+                       .arg(amount->toString(), recipient->accnum, recipient->fullname)))
         return;
     if (!commit([&] { WalletLedger::send(me->id, to, *amount); }, refused))
         return;

@@ -12,6 +12,7 @@
 #include "foundation/signedin.h"
 #include "foundation/twips.h"
 #include "wallet/wallethistory.h"
+#include "wallet/walletstyle.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -48,13 +49,6 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption, c
     return b;
 }
 
-const char *kNavStyle =
-    "QPushButton { color: #dbe6f0; background: transparent; border: none; text-align: left;"
-    "  padding-left: 22px; font-size: 10pt; }"
-    "QPushButton:hover { background: rgba(255,255,255,0.08); color: white; }"
-    "QPushButton:focus { background: rgba(255,255,255,0.12); color: white; }"
-    "QPushButton[current=\"true\"] { background: #f4b942; color: #0b2545; font-weight: bold; }";
-
 const char *kCardStyle = "QFrame { background: white; border: 1px solid #d5dde6; border-radius: 6px; }";
 } // namespace
 
@@ -82,11 +76,10 @@ frm_ravlo_transactions::frm_ravlo_transactions(QWidget *parent)
 
 void frm_ravlo_transactions::buildNavigation()
 {
-    const char *idStyle = "color: #9fb3c8; font-size: 8pt;";
-    Label12 = label(this, "Label12", QStringLiteral("User ID"), {20, 82, 60, 18}, idStyle);
-    lbl_id = label(this, "lbl_id", QString(), {80, 82, 110, 18}, "color: white; font-size: 8pt; font-weight: bold;");
-    lbl_name = label(this, "lbl_name", QString(), {20, 102, 172, 20}, "color: white; font-size: 10pt; font-weight: bold;");
-    lbl_email = label(this, "lbl_email", QString(), {20, 122, 172, 18}, idStyle);
+    Label12 = label(this, "Label12", QStringLiteral("User ID"), {20, 82, 60, 18}, walletstyle::kUserIdCaption);
+    lbl_id = label(this, "lbl_id", QString(), {80, 82, 110, 18}, walletstyle::kUserId);
+    lbl_name = label(this, "lbl_name", QString(), {20, 102, 172, 20}, walletstyle::kUserName);
+    lbl_email = label(this, "lbl_email", QString(), {20, 122, 172, 18}, walletstyle::kUserIdCaption);
     for (QLabel *l : {lbl_name, lbl_email})
         l->setTextFormat(Qt::PlainText);
 
@@ -94,7 +87,7 @@ void frm_ravlo_transactions::buildNavigation()
         QPushButton *b = button(this, name, caption, {0, y, 200, 34});
         b->setFlat(true);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QString::fromLatin1(kNavStyle));
+        b->setStyleSheet(QString::fromLatin1(walletstyle::kNav));
         b->setFocusPolicy(Qt::StrongFocus);
         // The screens behind these items read the database.
         connectGuarded(b, &QPushButton::clicked, this, ErrorLabels::brief(), kTitle, [this, b] { navigate(b); });
@@ -104,8 +97,7 @@ void frm_ravlo_transactions::buildNavigation()
     navDashboard->setProperty("current", true);
     navSendReceive = nav("Label2", QStringLiteral("Send / Receive"), 196);
     navExchange = nav("Label16", QStringLiteral("Exchange"), 232);
-    navMore = label(this, "Label3", QStringLiteral("More"), {22, 278, 160, 20},
-                    "color: #7f98b2; font-size: 8pt; font-weight: bold; letter-spacing: 1px;");
+    navMore = label(this, "Label3", QStringLiteral("More"), {22, 278, 160, 20}, walletstyle::kSection);
     navSupport = nav("Label4", QStringLiteral("Support"), 300);
     navProfile = nav("Label1", QStringLiteral("Profile"), 336);
     navBackOffice = nav("lblBackOffice", QStringLiteral("Back Office"), 372);

@@ -1,4 +1,5 @@
 #include "wallet/frmlock.h"
+#include "wallet/frmlogin.h"
 
 #include "foundation/ctlliner.h"
 #include "foundation/errors.h"
@@ -43,11 +44,7 @@ frmLock::frmLock()
     setWindowIcon(QIcon(QStringLiteral(":/images/logo.png")));
     setModal(true);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(QPixmap(QStringLiteral(":/images/banner_login.png")));
-    Image1->setFixedSize(420, 76);
-    Image1->setAccessibleName(QStringLiteral("RAVLO"));
+    Image1 = frmLogin::makeBanner(this);
 
     QFont bold = font();
     bold.setBold(true);

@@ -34,6 +34,16 @@ QPushButton *button(QWidget *parent, const QString &name, const QString &caption
 }
 } // namespace
 
+QLabel *frmLogin::makeBanner(QWidget *parent)
+{
+    auto *banner = new QLabel(parent);
+    banner->setObjectName(QStringLiteral("Image1"));
+    banner->setPixmap(QPixmap(QStringLiteral(":/images/banner_login.png")));
+    banner->setFixedSize(420, 76);
+    banner->setAccessibleName(QStringLiteral("RAVLO"));
+    return banner;
+}
+
 frmLogin::frmLogin(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
@@ -43,11 +53,7 @@ frmLogin::frmLogin(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(QIcon(QStringLiteral(":/images/logo.png")));
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(QPixmap(QStringLiteral(":/images/banner_login.png")));
-    Image1->setFixedSize(420, 76);
-    Image1->setAccessibleName(QStringLiteral("RAVLO"));
+    Image1 = frmLogin::makeBanner(this);
 
     QFont bold = font();
     bold.setBold(true);

@@ -23,6 +23,8 @@ public:
     // Centres the window and opens the shared connection. False when the user
     // gave up the connection: the window has then unloaded itself.
     bool load();
+    // The RAVLO banner at the top of the login and the lock screen.
+    static QLabel *makeBanner(QWidget *parent);
 
     bool CloseMe = false;
 

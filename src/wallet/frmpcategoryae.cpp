@@ -99,15 +99,11 @@ void frmPCategoryAE::send()
             sayRefusal(r);
     };
     const WalletLedger::Recipient to{WalletLedger::Recipient::ById, txttoacc->text()};
-    WalletLedger::Account recipient;
-    try {
-        recipient = WalletLedger::recipient(to, me->id);
-    } catch (const LedgerRefusal &r) {
-        refused(r);
+    const std::optional<WalletLedger::Account> recipient = WalletScreen::recipient(to, me->id, refused);
+    if (!recipient)
         return;
-    }
     if (!confirmed(QStringLiteral("Send %1 RAVLO COIN to account %2 (%3)?")
-                       .arg(amount->toString(), QString::number(recipient.id), recipient.fullname)))
+                       .arg(amount->toString(), QString::number(recipient->id), recipient->fullname)))
         return;
 
     WalletLedger::SendResult sent;

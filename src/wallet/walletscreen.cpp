@@ -11,6 +11,7 @@
 #include "foundation/signedin.h"
 #include "foundation/twips.h"
 #include "wallet/autolock.h"
+#include "wallet/walletstyle.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -29,13 +30,6 @@ constexpr int kWidth = 784;
 constexpr int kHeight = 600;
 constexpr int kColumn = 200;
 constexpr int kBand = 88;
-
-const char *kNavStyle =
-    "QPushButton { color: #dbe6f0; background: transparent; border: none; text-align: left;"
-    "  padding-left: 22px; font-size: 10pt; }"
-    "QPushButton:hover { background: rgba(255,255,255,0.08); color: white; }"
-    "QPushButton:focus { background: rgba(255,255,255,0.12); color: white; }"
-    "QPushButton[current=\"true\"] { background: #f4b942; color: #0b2545; font-weight: bold; }";
 
 const char *kTabStyle =
     "QPushButton { color: #5b6b7c; background: transparent; border: none; border-bottom: 3px solid transparent;"
@@ -85,11 +79,10 @@ WalletScreen::WalletScreen(const QString &objectName, const QString &caption, co
     m_background = QPixmap(QStringLiteral(":/images/dashboard_bg.png"));
 
     // User ID panel and navigation column, placed as on the dashboard.
-    const char *idStyle = "color: #9fb3c8; font-size: 8pt;";
-    Label12 = addLabel("Label12", QStringLiteral("User ID"), {20, 82, 60, 18}, idStyle);
-    lbl_id = addLabel("lbl_id", QString(), {80, 82, 110, 18}, "color: white; font-size: 8pt; font-weight: bold;");
-    lbl_name = addLabel("lbl_name", QString(), {20, 102, 172, 20}, "color: white; font-size: 10pt; font-weight: bold;");
-    lbl_email = addLabel("lbl_email", QString(), {20, 122, 172, 18}, idStyle);
+    Label12 = addLabel("Label12", QStringLiteral("User ID"), {20, 82, 60, 18}, walletstyle::kUserIdCaption);
+    lbl_id = addLabel("lbl_id", QString(), {80, 82, 110, 18}, walletstyle::kUserId);
+    lbl_name = addLabel("lbl_name", QString(), {20, 102, 172, 20}, walletstyle::kUserName);
+    lbl_email = addLabel("lbl_email", QString(), {20, 122, 172, 18}, walletstyle::kUserIdCaption);
     for (QLabel *l : {lbl_id, lbl_name, lbl_email})
         l->setTextFormat(Qt::PlainText);
 
@@ -98,7 +91,7 @@ WalletScreen::WalletScreen(const QString &objectName, const QString &caption, co
         b->setGeometry(at(0, y, kColumn, 34));
         b->setFlat(true);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QString::fromLatin1(kNavStyle));
+        b->setStyleSheet(QString::fromLatin1(walletstyle::kNav));
         b->setProperty("current", target == current);
         // The screens behind these items read the database as they load.
         connectGuarded(b, &QPushButton::clicked, this, ErrorLabels::spaced(), caption,
@@ -108,8 +101,7 @@ WalletScreen::WalletScreen(const QString &objectName, const QString &caption, co
     navDashboard = nav("Label11", QStringLiteral("Dashboard"), 160, Target::Dashboard);
     navSendReceive = nav("Label2", QStringLiteral("Send / Receive"), 196, Target::SendReceive);
     navExchange = nav("Label16", QStringLiteral("Exchange"), 232, Target::Exchange);
-    navMore = addLabel("Label3", QStringLiteral("More"), {22, 278, 160, 20},
-                       "color: #7f98b2; font-size: 8pt; font-weight: bold; letter-spacing: 1px;");
+    navMore = addLabel("Label3", QStringLiteral("More"), {22, 278, 160, 20}, walletstyle::kSection);
     navSupport = nav("Label4", QStringLiteral("Support"), 300, Target::Support);
     navProfile = nav("Label1", QStringLiteral("Profile"), 336, Target::Profile);
     navLogout = nav("Label6", QStringLiteral("Logout"), kHeight - 63, Target::Logout);
@@ -252,6 +244,17 @@ void WalletScreen::sayOutcomeUnknown(const Failure &e)
                        "trying again.\n\n")
             + ErrorLabels::spaced().format(e),
         Icon::Exclamation);
+}
+
+std::optional<WalletLedger::Account> WalletScreen::recipient(const WalletLedger::Recipient &to, qint64 sender,
+                                                            const std::function<void(const LedgerRefusal &)> &refused)
+{
+    try {
+        return WalletLedger::recipient(to, sender);
+    } catch (const LedgerRefusal &r) {
+        refused(r);
+        return std::nullopt;
+    }
 }
 
 bool WalletScreen::commit(const std::function<void()> &operation,

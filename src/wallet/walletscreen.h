@@ -78,6 +78,10 @@ protected:
     // no longer there or active.
     std::optional<WalletLedger::Account> storedAccount();
     bool passwordMatches(const QLineEdit *box) const;
+    // The account coins from `sender` would go to, or nothing after `refused`
+    // was told why there is none (unknown, inactive, or the sender's own).
+    static std::optional<WalletLedger::Account> recipient(const WalletLedger::Recipient &to, qint64 sender,
+                                                          const std::function<void(const LedgerRefusal &)> &refused);
     // Asks before coins move; Cancel is the default answer.
     bool confirmed(const QString &question);
 

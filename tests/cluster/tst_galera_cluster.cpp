@@ -248,8 +248,6 @@ void GaleraClusterTest::bankWorkload()
 {
     constexpr int kClients = 8, kOps = 150, kDeadline = 150, kKilled = 2;
     const Money coinPrice = Money::parseOrThrow(u"2.25"), bitcoinPrice = Money::parseOrThrow(u"310.5");
-    const QString client = QStringLiteral(RAVLO_BINARY_DIR "/tests/wallet/bank_client");
-    QVERIFY2(QFile::exists(client), "bank_client is not built");
     Db::close();
     DbError why;
     QVERIFY2(Db::tryOpen(m_db, &why), qPrintable(why.description()));
@@ -274,8 +272,7 @@ void GaleraClusterTest::bankWorkload()
     // Client c starts on node c % 3 + 1 and fails over along the ring.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("RAVLO_DB_PASSWORD"), m_db.password);
-    QStringList journals;
-    std::vector<std::unique_ptr<QProcess>> procs;
+    Clients procs({m_dir.path(), 20261213, kOps, ids, coinPrice, bitcoinPrice, kDeadline});
     for (int c = 0; c < kClients; ++c) {
         QStringList hosts;
         for (int k = 0; k < 3; ++k)
@@ -287,29 +284,11 @@ void GaleraClusterTest::bankWorkload()
                     .arg(hosts.join(QStringLiteral(", ")), m_db.name, m_db.user).toUtf8());
         f.close();
         env.insert(QStringLiteral("RAVLO_CONFIG"), ini);
-        journals << m_dir.filePath(QStringLiteral("journal-%1.txt").arg(c));
-        auto p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->setStandardOutputFile(m_dir.filePath(QStringLiteral("client-%1.out").arg(c)));
-        p->start(client, {QStringLiteral("--seed"), QStringLiteral("20261213"), QStringLiteral("--client"),
-                          QString::number(c), QStringLiteral("--ops"), QString::number(kOps), QStringLiteral("--accounts"),
-                          ids.join(QLatin1Char(',')), QStringLiteral("--coin-price"), coinPrice.toString(),
-                          QStringLiteral("--bitcoin-price"), bitcoinPrice.toString(), QStringLiteral("--journal"),
-                          journals.last(), QStringLiteral("--deadline"), QString::number(kDeadline)});
-        QVERIFY(p->waitForStarted());
-        procs.push_back(std::move(p));
+        const QString why = procs.start(env);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
     }
-    auto running = [&] {
-        return std::any_of(procs.begin(), procs.end(), [](const auto &p) { return p->state() != QProcess::NotRunning; });
-    };
-    auto stopAll = qScopeGuard([&] {
-        for (auto &p : procs)
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished();
-            }
-    });
+    const QStringList &journals = procs.journals();
+    auto running = [&] { return procs.running(); };
     // Operations a client carried through to the database's answer (done, or
     // refused under the lock): each shows it is working again.
     auto doneBy = [&](int c) {
@@ -335,7 +314,7 @@ void GaleraClusterTest::bankWorkload()
     // A client that had ended its operations before the kill has nothing to go on with.
     QList<int> alive;
     for (int c = 0; c < kClients; ++c)
-        if (procs.at(c)->state() != QProcess::NotRunning)
+        if (procs.at(c).state() != QProcess::NotRunning)
             alive << c;
     QMap<int, qint64> continued;
     while (running() && continued.size() < alive.size() && !deadline.hasExpired()) {
@@ -353,8 +332,8 @@ void GaleraClusterTest::bankWorkload()
     const qint64 runMs = clock.elapsed();
     QVERIFY2(!running(), "clients still running at the deadline");
     for (int c = 0; c < kClients; ++c)
-        QVERIFY2(procs.at(c)->exitStatus() == QProcess::NormalExit && procs.at(c)->exitCode() == 0,
-                 qPrintable(QStringLiteral("client %1: %2").arg(c).arg(fileText(m_dir.filePath(QStringLiteral("client-%1.out").arg(c))))));
+        QVERIFY2(procs.at(c).exitStatus() == QProcess::NormalExit && procs.at(c).exitCode() == 0,
+                 qPrintable(QStringLiteral("client %1: %2").arg(c).arg(procs.output(c))));
     const QString log = fileText(QStringLiteral("%1/node%2/error.log").arg(m_clusterDir).arg(kKilled));
     QVERIFY2(log.count(QLatin1String("IST received")) > QString::fromUtf8(istBefore).count(QLatin1String("IST received")),
              "the killed node did not rejoin by IST");

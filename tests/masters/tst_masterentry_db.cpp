@@ -13,6 +13,7 @@
 #include "masters/frmusertypeae.h"
 #include "masters/frmzipcodeae.h"
 #include "masters/masterentries.h"
+#include "support/leftwindows.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 #include "support/testnavigator.h"
@@ -147,18 +148,7 @@ private slots:
         prompter.clear();
         nav.refreshed.clear();
     }
-    void cleanup()
-    {
-        Forms::unloadAll();
-        // Dialogs a test left open; deleting one may delete others it owns.
-        QList<QPointer<QWidget>> left;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog *>(w))
-                left << w;
-        for (const QPointer<QWidget> &w : left)
-            delete w.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void cleanup() { test::closeLeftWindows(); }
 
     void proposesTheNextCode_data();
     void proposesTheNextCode();

@@ -12,6 +12,7 @@
 #include "sales/frmproductae.h"
 #include "sales/pricebox.h"
 #include "sales/stocklists.h"
+#include "support/leftwindows.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 #include "support/testnavigator.h"
@@ -107,17 +108,7 @@ private slots:
         nav.entries.clear();
         nav.refreshed.clear();
     }
-    void cleanup()
-    {
-        Forms::unloadAll();
-        QList<QPointer<QWidget>> left;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog *>(w))
-                left << w;
-        for (const QPointer<QWidget> &w : left)
-            delete w.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void cleanup() { test::closeLeftWindows(); }
 
     void pricesShowFormattedAndStoreAsTyped_data();
     void pricesShowFormattedAndStoreAsTyped();

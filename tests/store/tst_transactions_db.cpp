@@ -63,15 +63,7 @@ class TransactionsTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { RAVLO_REQUIRE_DB(); }
-    void init()
-    {
-        Settings all = Settings::current();
-        all.db = TestDb::settings();
-        Settings::setCurrent(all);
-        if (!Db::isOpen())
-            TestDb::openFresh();
-        TestDb::clearTables();
-    }
+    void init() { TestDb::reset(); }
 
     void amountComparisonsAreExact_data();
     void amountComparisonsAreExact();

@@ -3,6 +3,7 @@
 #include "foundation/db.h"
 #include "wallet/walletledger.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QSet>
@@ -180,6 +181,46 @@ QStringList checkDatabase(const QMap<qint64, Holding> &start, const QList<Journa
         problems << QStringLiteral("bitcoin created (+) or lost (-): %1")
                         .arg((endBitcoin - (startBitcoin - bitcoinOut + bitcoinIn)).toString());
     return problems;
+}
+
+Clients::~Clients()
+{
+    for (auto &p : m_procs)
+        if (p->state() != QProcess::NotRunning) {
+            p->kill();
+            p->waitForFinished();
+        }
+}
+
+QString Clients::start(const QProcessEnvironment &env)
+{
+    const int c = size();
+    const QDir folder(m_w.folder);
+    m_journals << folder.filePath(QStringLiteral("journal-%1.txt").arg(c));
+    auto p = std::make_unique<QProcess>();
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->setStandardOutputFile(folder.filePath(QStringLiteral("client-%1.out").arg(c)));
+    p->start(QStringLiteral(RAVLO_BINARY_DIR "/tests/wallet/bank_client"),
+             {QStringLiteral("--seed"), QString::number(m_w.seed), QStringLiteral("--client"), QString::number(c),
+              QStringLiteral("--ops"), QString::number(m_w.ops), QStringLiteral("--accounts"),
+              m_w.accounts.join(QLatin1Char(',')), QStringLiteral("--coin-price"), m_w.coinPrice.toString(),
+              QStringLiteral("--bitcoin-price"), m_w.bitcoinPrice.toString(), QStringLiteral("--journal"),
+              m_journals.last(), QStringLiteral("--deadline"), QString::number(m_w.deadlineSeconds)});
+    const bool started = p->waitForStarted();
+    const QString why = started ? QString() : p->errorString();
+    m_procs.push_back(std::move(p));
+    return why;
+}
+
+bool Clients::running() const
+{
+    return std::any_of(m_procs.begin(), m_procs.end(), [](const auto &p) { return p->state() != QProcess::NotRunning; });
+}
+
+QString Clients::output(int c) const
+{
+    return fileText(QDir(m_w.folder).filePath(QStringLiteral("client-%1.out").arg(c)));
 }
 
 } // namespace ravlo::test::bank

@@ -6,8 +6,12 @@
 
 #include <QList>
 #include <QMap>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
+#include <vector>
 
 namespace ravlo::test::bank {
 
@@ -36,5 +40,38 @@ bool isConnectionFailure(const JournalOp &op);
 // problems found, empty when none.
 QStringList checkDatabase(const QMap<qint64, Holding> &start, const QList<JournalOp> &ops, Money coinPrice,
                           Money bitcoinPrice);
+
+// The workload's client processes (tests/wallet/bank_client), all on one
+// seed and account list, each with its journal and output in one folder.
+// Those still running when it goes are killed.
+class Clients {
+public:
+    struct Workload {
+        QString folder;
+        quint64 seed = 0;
+        int ops = 0;
+        QStringList accounts;
+        Money coinPrice, bitcoinPrice;
+        int deadlineSeconds = 0;
+    };
+    explicit Clients(Workload w) : m_w(std::move(w)) {}
+    ~Clients();
+    Clients(const Clients &) = delete;
+    Clients &operator=(const Clients &) = delete;
+
+    // Starts the next client (numbered from 0) with env; empty, or why it did not start.
+    QString start(const QProcessEnvironment &env);
+    bool running() const;
+    int size() const { return int(m_procs.size()); }
+    QProcess &at(int c) { return *m_procs.at(size_t(c)); }
+    const QStringList &journals() const { return m_journals; }
+    // What client c printed.
+    QString output(int c) const;
+
+private:
+    Workload m_w;
+    QStringList m_journals;
+    std::vector<std::unique_ptr<QProcess>> m_procs;
+};
 
 } // namespace ravlo::test::bank

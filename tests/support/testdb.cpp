@@ -109,6 +109,16 @@ QByteArray TestDb::configText()
     return text;
 }
 
+void TestDb::reset()
+{
+    Settings all = Settings::current();
+    all.db = settings();
+    Settings::setCurrent(all);
+    if (!Db::isOpen())
+        openFresh();
+    clearTables();
+}
+
 void TestDb::clearTables()
 {
     for (const char *t : kTables)

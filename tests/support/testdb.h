@@ -21,6 +21,9 @@ public:
     static void openFresh();
     // Empties every table of the open database (keeps the schema).
     static void clearTables();
+    // Before each test: the settings point at the test database again, the
+    // connection is opened again if a test closed it, and every table is empty.
+    static void reset();
     // A second connection of the test's own to the same database, as another
     // client would hold (remove it with QSqlDatabase::removeDatabase(name)).
     static QSqlDatabase openOther(const QString &name);

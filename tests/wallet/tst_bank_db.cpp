@@ -137,12 +137,7 @@ void BankTest::initTestCase()
 
 void BankTest::init()
 {
-    Settings all = Settings::current();
-    all.db = TestDb::settings();
-    Settings::setCurrent(all);
-    if (!Db::isOpen())
-        TestDb::openFresh();
-    TestDb::clearTables();
+    TestDb::reset();
 }
 
 QString BankTest::header() const
@@ -199,33 +194,13 @@ void BankTest::workload()
     env.insert(QStringLiteral("RAVLO_CONFIG"), dir.filePath(QStringLiteral("ravlo.ini")));
     env.insert(QStringLiteral("RAVLO_DB_PASSWORD"), TestDb::settings().password);
 
-    QStringList journals;
-    std::vector<std::unique_ptr<QProcess>> procs;
+    Clients procs({dir.path(), m_seed, opsPerClient, ids, kCoinPrice, kBitcoinPrice, kDeadlineSeconds});
     for (int c = 0; c < clients; ++c) {
-        journals << dir.filePath(QStringLiteral("journal-%1.txt").arg(c));
-        auto p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->setStandardOutputFile(dir.filePath(QStringLiteral("client-%1.out").arg(c)));
-        p->start(QCoreApplication::applicationDirPath() + QStringLiteral("/bank_client"),
-                 {QStringLiteral("--seed"), QString::number(m_seed), QStringLiteral("--client"), QString::number(c),
-                  QStringLiteral("--ops"), QString::number(opsPerClient), QStringLiteral("--accounts"),
-                  ids.join(QLatin1Char(',')), QStringLiteral("--coin-price"), kCoinPrice.toString(),
-                  QStringLiteral("--bitcoin-price"), kBitcoinPrice.toString(), QStringLiteral("--journal"),
-                  journals.last(), QStringLiteral("--deadline"), QString::number(kDeadlineSeconds)});
-        QVERIFY2(p->waitForStarted(), qPrintable(header() + p->errorString()));
-        procs.push_back(std::move(p));
+        const QString why = procs.start(env);
+        QVERIFY2(why.isEmpty(), qPrintable(header() + why));
     }
-    auto running = [&] {
-        return std::any_of(procs.begin(), procs.end(), [](const auto &p) { return p->state() != QProcess::NotRunning; });
-    };
-    auto stopAll = qScopeGuard([&] {
-        for (auto &p : procs)
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished();
-            }
-    });
+    const QStringList &journals = procs.journals();
+    auto running = [&] { return procs.running(); };
     const int total = clients * opsPerClient;
     QDeadlineTimer deadline((kDeadlineSeconds + 30) * 1000);
     QRandomGenerator random(m_seed);
@@ -253,9 +228,9 @@ void BankTest::workload()
     case Fault::ClientKilled:
         while (running() && endedOps({journals.first()}) < opsPerClient / 3 && !deadline.hasExpired())
             QTest::qWait(5);
-        QVERIFY2(procs.front()->state() == QProcess::Running,
+        QVERIFY2(procs.at(0).state() == QProcess::Running,
                  qPrintable(header() + QStringLiteral("client 0 ended before it could be killed")));
-        procs.front()->kill();   // SIGKILL, in the middle of whatever it was doing
+        procs.at(0).kill();   // SIGKILL, in the middle of whatever it was doing
         killedClient = 0;
         ++kills;
         break;
@@ -266,11 +241,10 @@ void BankTest::workload()
     for (int c = 0; c < clients; ++c) {
         if (c == killedClient)
             continue;
-        const QProcess &p = *procs.at(c);
+        const QProcess &p = procs.at(c);
         QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
                  qPrintable(header() + QStringLiteral("client %1 ended with %2: %3")
-                                           .arg(c).arg(p.exitCode())
-                                           .arg(fileText(dir.filePath(QStringLiteral("client-%1.out").arg(c))))));
+                                           .arg(c).arg(p.exitCode()).arg(procs.output(c))));
     }
 
     // The checks run on a fresh connection: the old one may have died with the server.
