@@ -3,6 +3,7 @@
 // the fault has to come from the network or the server).
 #include "foundation/db.h"
 #include "support/tcpproxy.h"
+#include "support/freeze.h"
 #include "support/testdb.h"
 #include "wallet/loginservice.h"
 
@@ -354,8 +355,8 @@ void TransactionsTest::frozenServerGivesAnErrorInBoundedTime()
     DbError e;
     QVERIFY(Db::tryOpen(all.db, &e));
 
-    QVERIFY(::kill(server, SIGSTOP) == 0);
     auto resume = qScopeGuard([server] { ::kill(server, SIGCONT); });
+    QVERIFY(test::freezeProcess(server));
     QElapsedTimer clock;
     clock.start();
     QString number;

@@ -3,6 +3,7 @@
 #include "foundation/db.h"
 #include "foundation/forms.h"
 #include "support/scriptedprompter.h"
+#include "support/freeze.h"
 #include "support/testdb.h"
 #include "support/testnavigator.h"
 #include "wallet/frmlogin.h"
@@ -48,8 +49,8 @@ void FrozenServerTest::loginReportsAFrozenServer()
     login->txtUsername->setText(QStringLiteral("demo"));
     login->txtPassword->setText(QStringLiteral("secret"));
 
-    QVERIFY(::kill(server, SIGSTOP) == 0);
     auto resume = qScopeGuard([server] { ::kill(server, SIGCONT); });
+    QVERIFY(test::freezeProcess(server));
     QSignalSpy done(login, &frmLogin::attemptFinished);
     login->cmdLogin->click();
     QVERIFY(!done.isEmpty() || done.wait(30000));
