@@ -13,7 +13,7 @@
 #include "masters/frmusertypeae.h"
 #include "masters/frmzipcodeae.h"
 #include "masters/masterentries.h"
-#include "support/leftwindows.h"
+#include "support/screens.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 #include "support/testnavigator.h"
@@ -31,6 +31,7 @@
 using namespace ravlo;
 using ravlo::test::ScriptedPrompter;
 using ravlo::test::TestDb;
+using ravlo::test::firstCell;
 
 namespace {
 
@@ -90,12 +91,6 @@ QString textOf(QWidget *dialog, const QString &name) { return boxText(box(dialog
 void click(QWidget *dialog, const char *button)
 {
     qobject_cast<QPushButton *>(box(dialog, QString::fromLatin1(button)))->click();
-}
-
-QString one(const QString &sql, const QVariantList &values = {})
-{
-    const ResultSet rs = Db::query(sql, values);
-    return rs.rowCount() ? rs.text(0, 0) : QStringLiteral("<no row>");
 }
 
 const QStringList kSupplierBoxes{"txtSupplierCD",    "txtDescription", "txtSearchTerm", "txtAddress",
@@ -252,7 +247,7 @@ void MasterEntryTest::requiredFieldsInControlOrder()
         QVERIFY(nav.refreshed.isEmpty());
     } else {
         QCOMPARE(prompter.messages.first().icon, Icon::Information);
-        QCOMPARE(one(QStringLiteral("SELECT Remarks FROM tblsupplier")), QStringLiteral(" "));
+        QCOMPARE(firstCell(QStringLiteral("SELECT Remarks FROM tblsupplier")), QStringLiteral(" "));
         QCOMPARE(nav.refreshed, QStringList{key});
     }
 }
@@ -314,8 +309,8 @@ void MasterEntryTest::cancelWritesNothingAndRefreshesTheList()
     click(d, "cmdCancel");
     QVERIFY(!d->isVisible());
     QCOMPARE(nav.refreshed, QStringList{key});
-    QCOMPARE(one(QStringLiteral("SELECT COUNT(*) FROM ") + table), QStringLiteral("0"));
-    QCOMPARE(one(QStringLiteral("SELECT COUNT(*) FROM tblaudit")), QStringLiteral("0"));
+    QCOMPARE(firstCell(QStringLiteral("SELECT COUNT(*) FROM ") + table), QStringLiteral("0"));
+    QCOMPARE(firstCell(QStringLiteral("SELECT COUNT(*) FROM tblaudit")), QStringLiteral("0"));
 }
 
 void MasterEntryTest::takenCodeIsReportedAndTheDialogKeepsItsValues_data()
@@ -360,7 +355,7 @@ void MasterEntryTest::takenCodeIsReportedAndTheDialogKeepsItsValues()
     for (const QString &name : filled)
         QCOMPARE(textOf(d, name), QStringLiteral("typed"));
     QVERIFY(nav.refreshed.isEmpty());
-    QCOMPARE(one(QStringLiteral("SELECT COUNT(*) FROM tblaudit")), QStringLiteral("0"));
+    QCOMPARE(firstCell(QStringLiteral("SELECT COUNT(*) FROM tblaudit")), QStringLiteral("0"));
 }
 
 void MasterEntryTest::historyOfAnInsertAndAnUpdateNewestFirst()
@@ -370,9 +365,9 @@ void MasterEntryTest::historyOfAnInsertAndAnUpdateNewestFirst()
     type(d, QStringLiteral("txtRemarks"), QStringLiteral("front desk"));
     click(d, "cmdSave");
     QCOMPARE(prompter.texts(), QStringList{QStringLiteral("New user type has been successfully saved!")});
-    QCOMPARE(one(QStringLiteral("SELECT EncodedBy FROM tbldesignation WHERE DesignationCD = 'UST-00001'")),
+    QCOMPARE(firstCell(QStringLiteral("SELECT EncodedBy FROM tbldesignation WHERE DesignationCD = 'UST-00001'")),
              QStringLiteral("tester"));
-    QCOMPARE(one(QStringLiteral("SELECT DateEncoded FROM tbldesignation")), creationDate());
+    QCOMPARE(firstCell(QStringLiteral("SELECT DateEncoded FROM tbldesignation")), creationDate());
 
     // Modify: the code stays, only the changed field gets a history row.
     prompter.clear();
@@ -384,7 +379,7 @@ void MasterEntryTest::historyOfAnInsertAndAnUpdateNewestFirst()
     type(d, QStringLiteral("txtRemarks"), QStringLiteral("counter"));
     click(d, "cmdSave");
     QCOMPARE(prompter.texts(), QStringList{QStringLiteral("Information saved successfully!")});
-    QCOMPARE(one(QStringLiteral("SELECT ModifiedBy FROM tbldesignation")), QStringLiteral("tester"));
+    QCOMPARE(firstCell(QStringLiteral("SELECT ModifiedBy FROM tbldesignation")), QStringLiteral("tester"));
 
     const ResultSet audit = Db::query(QStringLiteral("SELECT field, old_value, new_value, changed_by FROM tblaudit "
                                                      "WHERE table_name = 'tbldesignation' AND record_key = 'UST-00001' "
@@ -447,8 +442,8 @@ void MasterEntryTest::supplierUpdateNamesItsRecordAndStoresRemarksAndStartDate()
     QCOMPARE(first.text(0, 1), QStringLiteral("3/7/2024"));
     QCOMPARE(first.text(0, 2), QStringLiteral("tester"));
     QVERIFY(parseStoredDate(first.text(0, 3)).isValid());
-    QCOMPARE(one(QStringLiteral("SELECT Remarks FROM tblsupplier WHERE SupplierCD = 'SUP-00002'")), QStringLiteral("old"));
-    QCOMPARE(one(QStringLiteral("SELECT COUNT(*) FROM tblaudit WHERE record_key = 'SUP-00001'")), QStringLiteral("2"));
+    QCOMPARE(firstCell(QStringLiteral("SELECT Remarks FROM tblsupplier WHERE SupplierCD = 'SUP-00002'")), QStringLiteral("old"));
+    QCOMPARE(firstCell(QStringLiteral("SELECT COUNT(*) FROM tblaudit WHERE record_key = 'SUP-00001'")), QStringLiteral("2"));
     QCOMPARE(nav.refreshed, QStringList{QStringLiteral("Supplier")});
 }
 
@@ -507,7 +502,7 @@ void MasterEntryTest::zipCodeAddedFromTheSupplierShowsAtOnce()
     QVERIFY(zipEntryShown);
     QCOMPARE(prompter.texts(), QStringList{QStringLiteral("New zipcode record has been successfully saved!")});
     QCOMPARE(nav.refreshed, QStringList{QStringLiteral("Zip Codes")});
-    QCOMPARE(one(QStringLiteral("SELECT CreatedBy FROM tblcitytown WHERE ZipCode = '2000'")), QStringLiteral("tester"));
+    QCOMPARE(firstCell(QStringLiteral("SELECT CreatedBy FROM tblcitytown WHERE ZipCode = '2000'")), QStringLiteral("tester"));
 
     d->txtCityTown->showPopup();
     QCOMPARE(comboItems(d->txtCityTown), (QStringList{"Alpha City", "Beta Town"}));
@@ -538,7 +533,7 @@ void MasterEntryTest::step3UpgradesAVersion2DatabaseKeepingRows()
 
     Db::migrate();
     QCOMPARE(Db::schemaVersion(), 3);
-    QCOMPARE(one(QStringLiteral("SELECT Description FROM tblsupplier WHERE SupplierCD = 'SUP-00001'")),
+    QCOMPARE(firstCell(QStringLiteral("SELECT Description FROM tblsupplier WHERE SupplierCD = 'SUP-00001'")),
              QStringLiteral("Kept"));
     Db::transaction([] {
         Audit::recordChange(QStringLiteral("tblsupplier"), QStringLiteral("SUP-00001"),

@@ -12,7 +12,7 @@
 #include "sales/frmproductae.h"
 #include "sales/pricebox.h"
 #include "sales/stocklists.h"
-#include "support/leftwindows.h"
+#include "support/screens.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 #include "support/testnavigator.h"
@@ -28,6 +28,7 @@
 using namespace ravlo;
 using ravlo::test::ScriptedPrompter;
 using ravlo::test::TestDb;
+using ravlo::test::firstCell;
 
 namespace {
 
@@ -42,12 +43,6 @@ public:
     QStringList entries;
     QStringList refreshed;
 };
-
-QString one(const QString &sql, const QVariantList &values = {})
-{
-    const ResultSet rs = Db::query(sql, values);
-    return rs.rowCount() ? rs.text(0, 0) : QStringLiteral("<no row>");
-}
 
 void addProduct(const QString &code, const QString &stock, const QString &description = QStringLiteral("Item"))
 {
@@ -155,7 +150,7 @@ void ProductsTest::pricesShowFormattedAndStoreAsTyped()
     fillEntry(d, typed, QStringLiteral("1"), QStringLiteral("r"), QStringLiteral("Widget"));
     QCOMPARE(d->txtUnitPrice->text(), shown);
     d->cmdSave->click();
-    QCOMPARE(one(QStringLiteral("SELECT UnitPrice FROM tblproduct")), stored);
+    QCOMPARE(firstCell(QStringLiteral("SELECT UnitPrice FROM tblproduct")), stored);
     if (stored == QLatin1String("<no row>")) {
         QVERIFY(d && d->isVisible());
         QVERIFY(prompter.texts().last().startsWith(QStringLiteral("txtUnitPrice \"") + typed));
@@ -165,7 +160,7 @@ void ProductsTest::pricesShowFormattedAndStoreAsTyped()
         QPointer<frmProductAE> again = openEntry(1, QStringLiteral("0000000001"));
         QCOMPARE(again->txtUnitPrice->text(), shown);
         again->cmdSave->click();
-        QCOMPARE(one(QStringLiteral("SELECT UnitPrice FROM tblproduct")), stored);
+        QCOMPARE(firstCell(QStringLiteral("SELECT UnitPrice FROM tblproduct")), stored);
     }
 }
 
@@ -198,7 +193,7 @@ void ProductsTest::requiredFieldsInTheirOrder()
     d->cmdSave->click();
     QCOMPARE(prompter.texts(), QStringList{named + " could not be left blank. Please complete the field."});
     QCOMPARE(d->focusWidget(), d->findChild<QWidget *>(named));
-    QCOMPARE(one(QStringLiteral("SELECT COUNT(*) FROM tblproduct")), QStringLiteral("0"));
+    QCOMPARE(firstCell(QStringLiteral("SELECT COUNT(*) FROM tblproduct")), QStringLiteral("0"));
 }
 
 void ProductsTest::takenCodeIsReportedAndTheDialogKeepsItsValues()
@@ -213,9 +208,9 @@ void ProductsTest::takenCodeIsReportedAndTheDialogKeepsItsValues()
     QVERIFY2(prompter.texts().last().contains(QStringLiteral("already used")), qPrintable(prompter.texts().last()));
     QCOMPARE(d->txtDescription->text(), QStringLiteral("New one"));
     QCOMPARE(d->txtUnitPrice->text(), QStringLiteral("5.00"));
-    QCOMPARE(one(QStringLiteral("SELECT Description FROM tblproduct WHERE ProductCD = '0000000007'")),
+    QCOMPARE(firstCell(QStringLiteral("SELECT Description FROM tblproduct WHERE ProductCD = '0000000007'")),
              QStringLiteral("Old one"));
-    QCOMPARE(one(QStringLiteral("SELECT COUNT(*) FROM tblaudit")), QStringLiteral("0"));
+    QCOMPARE(firstCell(QStringLiteral("SELECT COUNT(*) FROM tblaudit")), QStringLiteral("0"));
 }
 
 void ProductsTest::newAndModifiedProductsWriteTheirHistory()
@@ -232,7 +227,7 @@ void ProductsTest::newAndModifiedProductsWriteTheirHistory()
     QCOMPARE(row.text(0, 0), QStringLiteral("CAT-2"));
     QCOMPARE(row.text(0, 1), QStringLiteral("tester"));
     QCOMPARE(row.text(0, 2), QStringLiteral("1300"));
-    QCOMPARE(one(QStringLiteral("SELECT new_value FROM tblaudit WHERE record_key = '0000000001' AND field = "
+    QCOMPARE(firstCell(QStringLiteral("SELECT new_value FROM tblaudit WHERE record_key = '0000000001' AND field = "
                                 "'UnitPrice' AND old_value IS NULL")),
              QStringLiteral("1234.5"));
 
@@ -247,7 +242,7 @@ void ProductsTest::newAndModifiedProductsWriteTheirHistory()
     QCOMPARE(history.text(0, 0), QStringLiteral("UnitPrice"));
     QCOMPARE(history.text(0, 1), QStringLiteral("1234.5"));
     QCOMPARE(history.text(0, 2), QStringLiteral("99.99"));
-    QCOMPARE(one(QStringLiteral("SELECT ModifiedBy FROM tblproduct")), QStringLiteral("tester"));
+    QCOMPARE(firstCell(QStringLiteral("SELECT ModifiedBy FROM tblproduct")), QStringLiteral("tester"));
 }
 
 void ProductsTest::newButtonsOpenCategoryAndSupplierEntries()
@@ -397,8 +392,8 @@ void ProductsTest::adjustmentReplacesTheCountOrRefuses()
                  qPrintable(prompter.texts().first()));
     else
         QCOMPARE(prompter.texts().first(), message);
-    QCOMPARE(one(QStringLiteral("SELECT StockonHand FROM tblproduct WHERE ProductCD = '0000000005'")), stored);
-    QCOMPARE(one(QStringLiteral("SELECT StockonHand FROM tblproduct WHERE ProductCD = '0000000001'")),
+    QCOMPARE(firstCell(QStringLiteral("SELECT StockonHand FROM tblproduct WHERE ProductCD = '0000000005'")), stored);
+    QCOMPARE(firstCell(QStringLiteral("SELECT StockonHand FROM tblproduct WHERE ProductCD = '0000000001'")),
              QStringLiteral("9"));
     if (message == QLatin1String("Information successfully saved!")) {
         // The list shows the new count; the recorded row is forgotten, the details stay.
@@ -423,7 +418,7 @@ void ProductsTest::adjustmentWritesItsHistory()
     QCOMPARE(history.text(0, 1), QStringLiteral("4"));
     QCOMPARE(history.text(0, 2), QStringLiteral("12"));
     QCOMPARE(history.text(0, 3), QStringLiteral("tester"));
-    QCOMPARE(one(QStringLiteral("SELECT ModifiedBy FROM tblproduct")), QStringLiteral("tester"));
+    QCOMPARE(firstCell(QStringLiteral("SELECT ModifiedBy FROM tblproduct")), QStringLiteral("tester"));
     delete w;
 }
 

@@ -109,6 +109,12 @@ QByteArray TestDb::configText()
     return text;
 }
 
+QString firstCell(const QString &sql, const QVariantList &values)
+{
+    const ResultSet rs = Db::query(sql, values);
+    return rs.rowCount() ? rs.text(0, 0) : QStringLiteral("<no row>");
+}
+
 void TestDb::reset()
 {
     Settings all = Settings::current();

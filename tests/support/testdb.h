@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 
 #include <QString>
+#include <QVariantList>
 
 namespace ravlo::test {
 
@@ -32,6 +33,9 @@ public:
     static QByteArray configText();
     static QString backendName() { return isMysql() ? QStringLiteral("mariadb") : QStringLiteral("sqlite"); }
 };
+
+// The first cell of a query's answer as text, or "<no row>".
+QString firstCell(const QString &sql, const QVariantList &values = {});
 
 } // namespace ravlo::test
 

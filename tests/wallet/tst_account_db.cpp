@@ -8,6 +8,7 @@
 #include "foundation/settings.h"
 #include "foundation/signedin.h"
 #include "support/scriptedprompter.h"
+#include "support/screens.h"
 #include "support/smtptestserver.h"
 #include "support/testdb.h"
 #include "support/testnavigator.h"
@@ -77,15 +78,6 @@ qint64 makeAccount(const QString &user, const QString &password)
     return AccountAdmin::createAccount(a);
 }
 
-template <class T>
-T *open()
-{
-    T *w = Forms::get<T>();
-    w->load();
-    w->show();
-    w->activate();
-    return w;
-}
 
 // Runs `step` on the lock screen once it is up, inside its modal loop. A step
 // that leaves it locked ends it as an unlock would, so a fault cannot hang the
@@ -268,7 +260,7 @@ void AccountTest::supportRefusals()
         mail.to = QStringLiteral("help@example.test");
     }
     useSupportSettings(mail);
-    auto *form = open<frm_ravlo_support>();
+    auto *form = openScreen<frm_ravlo_support>();
     form->txtname->setText(QStringLiteral("Dana"));
     form->txtemail->setText(email);
     form->txtmessage->setPlainText(message);
@@ -314,7 +306,7 @@ void AccountTest::supportMailArrives()
     useSupportSettings(mail);
     const qsizetype before = m_smtp->mails().size();
 
-    auto *form = open<frm_ravlo_support>();
+    auto *form = openScreen<frm_ravlo_support>();
     form->txtname->setText(name);
     form->txtemail->setText(email);
     form->txtmessage->setPlainText(message);
@@ -368,7 +360,7 @@ void AccountTest::supportFailureShowsTheReason()
     mail.from = QStringLiteral("desk@example.test");
     mail.to = QStringLiteral("help@example.test");
     useSupportSettings(mail);
-    auto *form = open<frm_ravlo_support>();
+    auto *form = openScreen<frm_ravlo_support>();
     form->txtemail->setText(QStringLiteral("dana@example.com"));
     form->txtmessage->setPlainText(QStringLiteral("Hello"));
     form->Command1->click();
@@ -415,7 +407,7 @@ void AccountTest::profileSaves()
     Db::ExecuteCommand(QStringLiteral("UPDATE users SET address = ?, mobile = ?, updated_at = NULL WHERE id = ?"),
                        {QStringLiteral("1 Old Road"), QStringLiteral("555-0100"), m_me});
     frmUserAE::State = state;
-    QPointer<frmUserAE> form = open<frmUserAE>();
+    QPointer<frmUserAE> form = openScreen<frmUserAE>();
     QCOMPARE(form->windowTitle(), state == 1 ? QStringLiteral("Modify Entry") : QStringLiteral("Create New Entry"));
     if (state == 1) {
         QCOMPARE(form->txt_fname->text(), QStringLiteral("Dana"));
@@ -471,7 +463,7 @@ void AccountTest::profileSaves()
 void AccountTest::updateProfile(const QString &password)
 {
     frmUserAE::State = 1;
-    auto *form = open<frmUserAE>();
+    auto *form = openScreen<frmUserAE>();
     form->txt_password->setText(password);
     form->txtpass->setText(password);
     form->Command1->click();
@@ -482,7 +474,7 @@ void AccountTest::updateProfile(const QString &password)
 void AccountTest::newPasswordReachesTheSendScreen()
 {
     updateProfile(QStringLiteral("n3w-Pass"));
-    auto *send = open<frmPCategoryAE>();
+    auto *send = openScreen<frmPCategoryAE>();
     send->txttoacc->setText(QString::number(m_bob));
     send->txtamount->setText(QStringLiteral("1"));
     send->txtpass->setText(QStringLiteral("pw-dana"));
@@ -503,7 +495,7 @@ void AccountTest::stateOutlivesTheForm()
     Navigator::install(m_app.get());
     // Create mode, as the back-office list's "New" opens it.
     frmUserAE::State = 0;
-    auto *form = open<frmUserAE>();
+    auto *form = openScreen<frmUserAE>();
     QCOMPARE(form->txtUserCD->text(), QStringLiteral("USR-%1").arg(m_bob + 1, 5, 10, QLatin1Char('0')));
     QCOMPARE(form->cboStatus->currentText(), QStringLiteral("ACTIVE"));
     QVERIFY(!form->cmdHistory->isEnabled());
@@ -514,7 +506,7 @@ void AccountTest::stateOutlivesTheForm()
 
     // Hidden in create mode by a navigation item, it cannot be taken for the
     // modify form: its buttons stay inert, and the dashboard's Profile loads anew.
-    QPointer<frmUserAE> stale = open<frmUserAE>();
+    QPointer<frmUserAE> stale = openScreen<frmUserAE>();
     stale->navDashboard->click();
     QVERIFY(!stale->isVisible());
     frmUserAE::State = 1;
@@ -543,7 +535,7 @@ void AccountTest::stateOutlivesTheForm()
     QVERIFY(!Forms::isLoaded<frmUserAE>());
 
     // The next instance starts in the mode the last caller set.
-    form = open<frmUserAE>();
+    form = openScreen<frmUserAE>();
     QCOMPARE(form->windowTitle(), QStringLiteral("Modify Entry"));
     QCOMPARE(form->txt_lname->text(), QStringLiteral("Reyes"));
 }
@@ -591,8 +583,8 @@ void AccountTest::navigation()
     QFETCH(QStringList, calls);
     QFETCH(QString, after);
     frmUserAE::State = 1;
-    WalletScreen *w = screen == QLatin1String("support") ? static_cast<WalletScreen *>(open<frm_ravlo_support>())
-                                                         : open<frmUserAE>();
+    WalletScreen *w = screen == QLatin1String("support") ? static_cast<WalletScreen *>(openScreen<frm_ravlo_support>())
+                                                         : openScreen<frmUserAE>();
     QCOMPARE(w->lbl_name->text(), QStringLiteral("Dana Reyes"));
     if (item == QLatin1String("close")) {
         w->close();
@@ -731,7 +723,7 @@ void AccountTest::ctrlLLocksAndKeepsWhatWasTyped()
     m_app = std::make_unique<AppNavigator>();
     Navigator::install(m_app.get());
     AutoLock::install(0ms);   // Ctrl+L only
-    auto *support = open<frm_ravlo_support>();
+    auto *support = openScreen<frm_ravlo_support>();
     support->txtmessage->setPlainText(QStringLiteral("half a message"));
 
     bool hidden = false;
@@ -778,7 +770,7 @@ void AccountTest::noLockWhileBusy()
     QFETCH(bool, locks);
     Navigator::install(m_nav);
     AutoLock *autoLock = AutoLock::install(0ms);
-    auto *send = open<frmPCategoryAE>();
+    auto *send = openScreen<frmPCategoryAE>();
     bool byTimer = false;
     // The end of an idle period, then Ctrl+L.
     const auto attempt = [&] {

@@ -6,6 +6,7 @@
 #include "foundation/reportview.h"
 #include "foundation/signedin.h"
 #include "support/scriptedprompter.h"
+#include "support/screens.h"
 #include "support/testdb.h"
 #include "support/testnavigator.h"
 #include "wallet/accountadmin.h"
@@ -33,7 +34,7 @@ const QString kAmountRule = QStringLiteral("Please enter the amount as a plain n
                                            "(for example 2.5).");
 
 // Records where the screens asked to go. Support, profile and the lock screen
-// are not built, so they answer false as the program's navigator does.
+// answer false, as when they cannot open: the screen asking stays shown.
 class RecordingNavigator : public TestNavigator {
 public:
     void showDashboard() override { calls << QStringLiteral("dashboard"); }
@@ -67,15 +68,6 @@ QString balanceOf(qint64 id) { return WalletLedger::account(id)->balance.toStrin
 QString bitcoinOf(qint64 id) { return WalletLedger::account(id)->bitcoin.toString(); }
 int logRows() { return Db::query(QStringLiteral("SELECT id FROM uwdlogs")).rowCount(); }
 
-template <class T>
-T *open()
-{
-    T *w = Forms::get<T>();
-    w->load();
-    w->show();
-    w->activate();
-    return w;
-}
 } // namespace
 
 class SendScreensTest : public QObject {
@@ -107,7 +99,7 @@ private slots:
     void programNavigatorRoundTrip();
 
 private:
-    WalletScreen *openScreen(const QString &name);
+    WalletScreen *openNamed(const QString &name);
     void fillSend(QLineEdit *to, QLineEdit *amount, QLineEdit *pass, const QString &toText, const QString &amountText,
                   const QString &passText);
     // The placeholders of the data tables: "bob", "carol" (inactive), "me".
@@ -164,15 +156,15 @@ void SendScreensTest::fillSend(QLineEdit *to, QLineEdit *amount, QLineEdit *pass
     pass->setText(passText);
 }
 
-WalletScreen *SendScreensTest::openScreen(const QString &name)
+WalletScreen *SendScreensTest::openNamed(const QString &name)
 {
     if (name == QLatin1String("send"))
-        return open<frmPCategoryAE>();
+        return openScreen<frmPCategoryAE>();
     if (name == QLatin1String("exchange"))
-        return open<frm_ravlo_exchange1>();
+        return openScreen<frm_ravlo_exchange1>();
     if (name == QLatin1String("receive"))
-        return open<frm_ravlo_receive>();
-    return open<frm_ravlo_send>();
+        return openScreen<frm_ravlo_receive>();
+    return openScreen<frm_ravlo_send>();
 }
 
 void SendScreensTest::sendRefusals_data()
@@ -216,7 +208,7 @@ void SendScreensTest::sendRefusals()
     QFETCH(Icon, icon);
     if (password == QLatin1String("<stored>"))
         password = SignedIn::gLoginPwd;
-    auto *form = open<frmPCategoryAE>();
+    auto *form = openScreen<frmPCategoryAE>();
     fillSend(form->txttoacc, form->txtamount, form->txtpass, idOf(to), amount, password);
     form->cmdSave->click();
 
@@ -234,7 +226,7 @@ void SendScreensTest::sendRefusals()
 void SendScreensTest::amountsCompareAsNumbers()
 {
     Db::ExecuteCommand(QStringLiteral("UPDATE users SET balance = '10' WHERE id = ?"), {m_me});
-    auto *form = open<frmPCategoryAE>();
+    auto *form = openScreen<frmPCategoryAE>();
     fillSend(form->txttoacc, form->txtamount, form->txtpass, QString::number(m_bob), QStringLiteral("10"),
              QStringLiteral("pw-dana"));
     form->cmdSave->click();
@@ -249,7 +241,7 @@ void SendScreensTest::amountsCompareAsNumbers()
 
 void SendScreensTest::successfulSend()
 {
-    QPointer<frmPCategoryAE> form = open<frmPCategoryAE>();
+    QPointer<frmPCategoryAE> form = openScreen<frmPCategoryAE>();
     QCOMPARE(form->windowTitle(), QStringLiteral("Create New Entry"));
     QCOMPARE(form->lblTitle->text(), QStringLiteral("Send RAVLO COIN"));
     QCOMPARE(form->lbl_id->text(), QString::number(m_me));
@@ -299,7 +291,7 @@ void SendScreensTest::successfulSend()
 
 void SendScreensTest::cancelWritesNothing()
 {
-    auto *form = open<frmPCategoryAE>();
+    auto *form = openScreen<frmPCategoryAE>();
     fillSend(form->txttoacc, form->txtamount, form->txtpass, QString::number(m_bob), QStringLiteral("5"),
              QStringLiteral("pw-dana"));
     m_prompter->answers << Answer::Cancel;
@@ -312,7 +304,7 @@ void SendScreensTest::cancelWritesNothing()
 
 void SendScreensTest::laterSendsUseTheStoredBalance()
 {
-    auto *form = open<frmPCategoryAE>();
+    auto *form = openScreen<frmPCategoryAE>();
     fillSend(form->txttoacc, form->txtamount, form->txtpass, QString::number(m_bob), QStringLiteral("60"),
              QStringLiteral("pw-dana"));
     form->cmdSave->click();
@@ -321,7 +313,7 @@ void SendScreensTest::laterSendsUseTheStoredBalance()
     // The login's value says 100; the account holds 40.
     SignedIn::gBalance = QStringLiteral("100");
     m_prompter->clear();
-    form = open<frmPCategoryAE>();
+    form = openScreen<frmPCategoryAE>();
     fillSend(form->txttoacc, form->txtamount, form->txtpass, QString::number(m_bob), QStringLiteral("50"),
              QStringLiteral("pw-dana"));
     form->cmdSave->click();
@@ -334,7 +326,7 @@ void SendScreensTest::laterSendsUseTheStoredBalance()
 
 void SendScreensTest::failedSendWritesNothing()
 {
-    auto *form = open<frmPCategoryAE>();
+    auto *form = openScreen<frmPCategoryAE>();
     fillSend(form->txttoacc, form->txtamount, form->txtpass, QString::number(m_bob), QStringLiteral("5"),
              QStringLiteral("pw-dana"));
     Db::ExecuteCommand(QStringLiteral("DROP TABLE uwdlogs"));   // the send's first insert now fails
@@ -360,7 +352,7 @@ void SendScreensTest::modifyPathSendsNothing()
                        {QStringLiteral("CAT-7"), QStringLiteral("Drinks"), QStringLiteral("cold")});
     frmPCategoryAE::State = 1;
     frmPCategoryAE::PK = QStringLiteral("CAT-7");
-    auto *form = open<frmPCategoryAE>();
+    auto *form = openScreen<frmPCategoryAE>();
     QCOMPARE(form->windowTitle(), QStringLiteral("Modify Entry"));
     QCOMPARE(form->txtCategoryCD->text(), QStringLiteral("CAT-7"));
     QCOMPARE(form->txtDescription->text(), QStringLiteral("Drinks"));
@@ -406,7 +398,7 @@ void SendScreensTest::exchangeRefusals()
     QFETCH(QString, amount);
     QFETCH(QString, password);
     QFETCH(QString, message);
-    auto *form = open<frm_ravlo_exchange1>();
+    auto *form = openScreen<frm_ravlo_exchange1>();
     form->Combo1->setEditText(from);
     form->Combo2->setEditText(to);
     form->txtamount->setText(amount);
@@ -454,7 +446,7 @@ void SendScreensTest::exchangeBothDirections()
     QFETCH(QString, question);
     QFETCH(QString, balance);
     QFETCH(QString, bitcoin);
-    auto *form = open<frm_ravlo_exchange1>();
+    auto *form = openScreen<frm_ravlo_exchange1>();
     QCOMPARE(form->txtCategoryCD->text(), QStringLiteral("EXH-00001"));
     form->Combo1->setCurrentText(from);
     form->Combo2->setCurrentText(to);
@@ -477,7 +469,7 @@ void SendScreensTest::exchangeBothDirections()
 
 void SendScreensTest::typingACurrencyRewordsThePrompt()
 {
-    auto *form = open<frm_ravlo_exchange1>();
+    auto *form = openScreen<frm_ravlo_exchange1>();
     QCOMPARE(form->Combo1->currentText(), QStringLiteral("Select"));
     QCOMPARE(form->Label13->text(), QStringLiteral("Enter Amount"));
     form->Combo1->setCurrentIndex(1);   // picked from the list: no rewording
@@ -513,7 +505,7 @@ void SendScreensTest::simpleSendRefusals()
     QFETCH(QString, amount);
     QFETCH(QString, password);
     QFETCH(QString, message);
-    auto *form = open<frm_ravlo_send>();
+    auto *form = openScreen<frm_ravlo_send>();
     fillSend(form->txttoacc, form->txtamount, form->txtpass, to, amount, password);
     form->Command1->click();
     QCOMPARE(m_prompter->texts(), QStringList{message});
@@ -524,7 +516,7 @@ void SendScreensTest::simpleSendRefusals()
 
 void SendScreensTest::simpleSendMovesCoins()
 {
-    auto *form = open<frm_ravlo_send>();
+    auto *form = openScreen<frm_ravlo_send>();
     QCOMPARE(form->windowTitle(), QStringLiteral("Dashboard"));
     form->Command2->click();
     fillSend(form->txttoacc, form->txtamount, form->txtpass, QStringLiteral("RV-BOB"), QStringLiteral("2.5"),
@@ -541,13 +533,13 @@ void SendScreensTest::simpleSendMovesCoins()
     QVERIFY(!Forms::isLoaded<frm_ravlo_send>());
 
     m_prompter->clear();
-    open<frm_ravlo_send>()->Command2->click();   // what the account holds now
+    openScreen<frm_ravlo_send>()->Command2->click();   // what the account holds now
     QCOMPARE(m_prompter->texts(), QStringList{"97.5"});
 }
 
 void SendScreensTest::receiveCopiesTheAddress()
 {
-    auto *form = open<frm_ravlo_receive>();
+    auto *form = openScreen<frm_ravlo_receive>();
     QCOMPARE(form->windowTitle(), QStringLiteral("Dashboard"));
     QCOMPARE(form->Text1->text(), QStringLiteral("RV-DANA"));
     QVERIFY(!form->picQR->pixmap().isNull());
@@ -604,7 +596,7 @@ void SendScreensTest::navigation()
     QFETCH(QString, item);
     QFETCH(QStringList, calls);
     QFETCH(QString, after);
-    WalletScreen *w = openScreen(screen);
+    WalletScreen *w = openNamed(screen);
     if (item == QLatin1String("close")) {
         w->close();
     } else {

@@ -22,4 +22,15 @@ inline void closeLeftWindows()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// A registered screen loaded, shown and activated, as the navigator opens it.
+template <class T>
+T *openScreen()
+{
+    T *w = Forms::get<T>();
+    w->load();
+    w->show();
+    w->activate();
+    return w;
+}
+
 } // namespace ravlo::test
