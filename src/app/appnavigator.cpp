@@ -29,35 +29,49 @@
 namespace ravlo {
 
 namespace {
-// The screen's one instance in front; loaded first when it is new, so a
-// hidden screen comes back with what was typed.
+// The form's one instance, loaded first when it is new, so a hidden form comes
+// back with what was typed.
 template <class T>
-bool showWalletScreen()
+T *loadedForm()
 {
     const bool fresh = !Forms::isLoaded<T>();
     T *w = Forms::get<T>();
     if (fresh)
         w->load();
+    return w;
+}
+
+// The screen's one instance in front.
+template <class T>
+bool showWalletScreen()
+{
+    T *w = loadedForm<T>();
     w->show();
     w->raise();
     w->activateWindow();
     return true;
 }
 
-// A master list as a child of the main window, read on first use; the sizable
-// ones open maximised.
+// A back-office window as a child of the main window, read as it opens.
 template <class T>
-MasterList *showMasterList()
+T *showChild(bool maximised)
 {
     auto *main = Forms::find<MDIMain>();
     if (!main)
         return nullptr;
-    const bool fresh = !Forms::isLoaded<T>();
-    T *w = Forms::get<T>();
-    if (fresh)
-        w->load();
+    T *w = loadedForm<T>();
     main->showChild(w);
-    if (w->table().window == MasterTable::Window::Sizable)
+    if (maximised)
+        ShowChildMaximized(w);
+    return w;
+}
+
+// The sizable master lists open maximised.
+template <class T>
+MasterList *showMasterList()
+{
+    T *w = showChild<T>(false);
+    if (w && w->table().window == MasterTable::Window::Sizable)
         ShowChildMaximized(w);
     return w;
 }
@@ -90,32 +104,11 @@ const MasterListClass *masterListClass(const QString &key)
     return nullptr;
 }
 
-// A back-office child window read as it opens (stock lists are read only then), maximised.
-template <class T>
-bool showStockWindow()
-{
-    auto *main = Forms::find<MDIMain>();
-    if (!main)
-        return false;
-    const bool fresh = !Forms::isLoaded<T>();
-    T *w = Forms::get<T>();
-    if (fresh)
-        w->load();
-    main->showChild(w);
-    ShowChildMaximized(w);
-    return true;
-}
 } // namespace
 
 void AppNavigator::showDashboard()
 {
-    const bool fresh = !Forms::isLoaded<frm_ravlo_transactions>();
-    auto *w = Forms::get<frm_ravlo_transactions>();
-    if (fresh)
-        w->load();
-    w->show();
-    w->raise();
-    w->activateWindow();
+    showWalletScreen<frm_ravlo_transactions>();
     // The login brings the dashboard first: from then on the wallet locks itself.
     AutoLock::install(std::chrono::minutes(Settings::current().security.lockAfterMinutes));
 }
@@ -179,11 +172,11 @@ bool AppNavigator::showBackOfficeWindow(const QString &key)
         return true;
     }
     if (key == QLatin1String("Inventory Adjustment"))
-        return showStockWindow<frmInventoryAdjustment>();
+        return showChild<frmInventoryAdjustment>(true) != nullptr;
     if (key == QLatin1String("Critical Stock Checker"))
-        return showStockWindow<frmCSList>();
+        return showChild<frmCSList>(true) != nullptr;
     if (key == QLatin1String("Out of Stock List"))
-        return showStockWindow<frmOSList>();
+        return showChild<frmOSList>(true) != nullptr;
     return false;
 }
 
@@ -213,19 +206,11 @@ bool AppNavigator::showMasterEntry(const QString &key, int state, const QString 
     }
     // Over the dialog in front (the zip-code entry over the supplier entry), else over the main window.
     QWidget *parent = QApplication::activeModalWidget();
-    if (key == QLatin1String("Product")) {
-        // A fresh dialog each time, so a new code is proposed every time.
-        Forms::unload<frmProductAE>();
-        auto *w = Forms::get<frmProductAE>();
-        if (QWidget *owner = parent ? parent : mainWindow())
-            w->setParent(owner, w->windowFlags());
-        w->State = state;
-        w->PK = pk;
-        w->load();
-        w->exec();
-        return true;
-    }
-    return openMasterEntry(key, state, pk, parent ? parent : mainWindow());
+    if (!parent)
+        parent = mainWindow();
+    if (key == QLatin1String("Product"))
+        return openEntryDialog<frmProductAE>(state, pk, parent);
+    return openMasterEntry(key, state, pk, parent);
 }
 
 void AppNavigator::endProgram()

@@ -2,7 +2,6 @@
 #include "foundation/prompter.h"
 #include "foundation/privatefiles.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -16,6 +15,7 @@
 #include <memory>
 #include <unordered_map>
 #include <cstring>
+#include <iterator>
 #include <sqlite3.h>
 
 namespace ravlo {
@@ -118,7 +118,6 @@ void reopenIfLost()
     if (!g_lost || g_tx != Tx::None)
         return;
     Db::close();
-    g_lost = true;   // until it opens again
     DbError e;
     if (!Db::tryOpen(Settings::current().db, &e)) {
         g_lost = true;   // tryOpen's close() cleared it: try again before the next statement
@@ -127,12 +126,17 @@ void reopenIfLost()
     g_lost = false;
 }
 
+void requireOpen()
+{
+    if (!Db::isOpen())
+        throw DbError(QStringLiteral("3704"), QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
 void checkUsable()
 {
     refuseIfDoomed();
     reopenIfLost();
-    if (!Db::isOpen())
-        throw DbError(QStringLiteral("3704"), QStringLiteral("Operation is not allowed when the object is closed."));
+    requireOpen();
 }
 
 QSqlQuery run(const QString &sql, const QVariantList &values)
@@ -184,8 +188,7 @@ auto runKept(const QString &sql, const QVariantList &values, F &&use)
 // server prepares them.
 QSqlQuery runPlain(const QString &sql)
 {
-    if (!Db::isOpen())
-        throw DbError(QStringLiteral("3704"), QStringLiteral("Operation is not allowed when the object is closed."));
+    requireOpen();
     QSqlQuery q(Db::connection());
     q.setForwardOnly(true);
     if (!q.exec(sql))
@@ -348,16 +351,20 @@ QString Dialect::orderAmount(const QString &column) const
 
 QString Dialect::lockRows() const { return kind == MySql ? QStringLiteral(" FOR UPDATE") : QString(); }
 
+namespace {
+// The schema steps in order; a new step is one more name here and one file per dialect.
+constexpr const char *kSchemaSteps[] = {"001_base", "002_unique_usernames", "003_audit"};
+} // namespace
+
 QString Dialect::migrationResource(int step) const
 {
-    static const char *names[] = {"001_base", "002_unique_usernames", "003_audit"};
     if (step < 1 || step > latestSchemaVersion())
         return {};
     return QStringLiteral(":/schema/%1/%2.sql")
-        .arg(kind == MySql ? QStringLiteral("mysql") : QStringLiteral("sqlite"), QLatin1String(names[step - 1]));
+        .arg(kind == MySql ? QStringLiteral("mysql") : QStringLiteral("sqlite"), QLatin1String(kSchemaSteps[step - 1]));
 }
 
-int Dialect::latestSchemaVersion() { return 3; }
+int Dialect::latestSchemaVersion() { return int(std::size(kSchemaSteps)); }
 
 bool Dialect::isRetryable(const QString &code) const
 {
@@ -585,6 +592,21 @@ void Db::scan(const QString &sql, const QVariantList &values, const std::functio
     consume(reader);
     if (q.lastError().isValid())
         fail(q.lastError());
+}
+
+QVector<QStringList> Db::textRows(const QString &sql, const QVariantList &values, int columns)
+{
+    QVector<QStringList> out;
+    scan(sql, values, [&](RowReader &r) {
+        while (r.next()) {
+            QStringList row;
+            row.reserve(columns);
+            for (int c = 0; c < columns; ++c)
+                row.append(r.text(c));
+            out.append(std::move(row));
+        }
+    });
+    return out;
 }
 
 qint64 Db::ExecuteCommand(const QString &sql, const QVariantList &values)

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
+#include <QStringList>
 #include <QVariantList>
 #include <functional>
 #include <optional>
@@ -66,6 +67,8 @@ public:
     // Hands the query's rows to `consume` as they arrive, without a snapshot
     // (long lists read straight into their own form).
     static void scan(const QString &sql, const QVariantList &values, const std::function<void(RowReader &)> &consume);
+    // The first `columns` columns of every row as texts, for the lists.
+    static QVector<QStringList> textRows(const QString &sql, const QVariantList &values, int columns);
     // A statement that returns no rows; returns the number of rows it changed.
     static qint64 ExecuteCommand(const QString &sql, const QVariantList &values = {});
     // Like ExecuteCommand, returning the auto-number of the inserted row.

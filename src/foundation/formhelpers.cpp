@@ -13,6 +13,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QApplication>
+#include <QHash>
 #include <QPointer>
 
 namespace ravlo {
@@ -116,24 +117,29 @@ void bindLabel(QLabel *label, QWidget *input)
 }
 
 namespace {
-class StarStyle : public QProxyStyle {
+class MaskStyle : public QProxyStyle {
 public:
+    explicit MaskStyle(char16_t mask) : m_mask(mask) {}
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *ret) const override
     {
         if (hint == SH_LineEdit_PasswordCharacter)
-            return '*';
+            return m_mask;
         return QProxyStyle::styleHint(hint, option, widget, ret);
     }
+
+private:
+    char16_t m_mask;
 };
 } // namespace
 
-void usePasswordStars(QWidget *lineEdit)
+void usePasswordCharacter(QWidget *lineEdit, char16_t mask)
 {
-    // One style for all password boxes, alive as long as the application.
-    static QPointer<StarStyle> style;
+    // One style per mask for all password boxes, alive as long as the application.
+    static QHash<char16_t, QPointer<MaskStyle>> styles;
+    QPointer<MaskStyle> &style = styles[mask];
     if (!style) {
-        style = new StarStyle;
+        style = new MaskStyle(mask);
         style->setParent(qApp);
     }
     lineEdit->setStyle(style);

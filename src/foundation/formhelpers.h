@@ -26,7 +26,8 @@ void bindLabel(QLabel *label, QWidget *input);
 QPushButton *makeButton(QWidget *parent, const QString &objectName, const QString &caption);
 // The visible text of a caption with an access key: "&Login Name" -> "Login Name".
 QString withoutAccessKey(const QString &caption);
-// Shows '*' for each typed character of a password box.
-void usePasswordStars(QWidget *lineEdit);
+// Shows `mask` for each typed character of a password box.
+void usePasswordCharacter(QWidget *lineEdit, char16_t mask);
+inline void usePasswordStars(QWidget *lineEdit) { usePasswordCharacter(lineEdit, u'*'); }
 
 } // namespace ravlo

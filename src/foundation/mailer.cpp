@@ -35,17 +35,6 @@ bool isAddress(const QString &address)
 
 QString domainOf(const QString &address) { return address.mid(address.lastIndexOf(QLatin1Char('@')) + 1); }
 
-// The subject comes from users: a line break in it must not start a header of its own.
-QString oneLine(const QString &text)
-{
-    QString s = text;
-    for (QChar &c : s) {
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = QLatin1Char(' ');
-    }
-    return s;
-}
-
 // "Subject: " plus the value, folded so no line passes 78 characters. Text that
 // is not plain ASCII (or is long, or looks like an encoded-word) becomes UTF-8
 // encoded-words (RFC 2047), each holding whole characters.
@@ -168,6 +157,16 @@ protected:
 };
 
 } // namespace
+
+QString Mailer::oneLine(const QString &text)
+{
+    QString s = text;
+    for (QChar &c : s) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    }
+    return s;
+}
 
 Mailer::Mailer(const MailSettings &settings)
     : m_host(settings.host), m_port(settings.port), m_user(settings.user), m_password(settings.password),

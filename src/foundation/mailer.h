@@ -3,15 +3,15 @@
 #include "foundation/settings.h"
 
 #include <QString>
-#include <QStringList>
 
 class QWidget;
 
 namespace ravlo {
 
 // One outgoing mail over SMTP with implicit TLS (smtps://, port 465), through
-// libcurl. Filled in the order the callers use (sender, recipient, subject,
-// body, server, port, secure connection, user, password), then sent once.
+// libcurl. Its parts are set one by one (sender, recipient, subject, body,
+// server, port, secure connection, user, password; the settings constructor
+// fills the server's), then it is sent once.
 // The certificate chain and host name are always verified; a CA file may be
 // named for a private server. Connect, response and total timeouts make a dead
 // or silent server an error, never a hang.
@@ -28,8 +28,11 @@ public:
     // The mail's only recipient; the kind is 0 (a "To" recipient). Returns 0.
     int addRecipient(const QString &address, int kind = 0);
     void setReplyTo(const QString &address);
-    // Line breaks and other control characters become blanks.
+    // Line breaks and other control characters become blanks (oneLine).
     void setSubject(const QString &subject);
+    // The text with line breaks and other control characters as blanks, so a
+    // user's text cannot start a header of its own.
+    static QString oneLine(const QString &text);
     void setBody(const QString &text);
     void setServer(const QString &host);
     void setPort(int port);

@@ -16,18 +16,6 @@ __int128 centsOf(Money amount)
     return u < 0 ? -cents : cents;
 }
 
-QString digits(__int128 value)
-{
-    if (value == 0)
-        return QStringLiteral("0");
-    QString out;
-    while (value > 0) {
-        out.prepend(QChar(u'0' + int(value % 10)));
-        value /= 10;
-    }
-    return out;
-}
-
 } // namespace
 
 Money roundToCents(Money amount) { return Money::fromUnits(centsOf(amount) * kUnitsPerCent); }
@@ -42,7 +30,8 @@ QString formatAmount(Money amount, AmountPattern pattern)
 
     QString integer;
     if (whole != 0 || pattern == AmountPattern::WithZero) {
-        const QString plain = digits(whole);
+        // An amount has at most 12 whole digits, so the whole part fits 64 bits.
+        const QString plain = QString::number(qint64(whole));
         for (qsizetype i = 0; i < plain.size(); ++i) {
             if (i > 0 && (plain.size() - i) % 3 == 0)
                 integer += locale.groupSeparator();

@@ -140,15 +140,7 @@ void NSDataCombo::requery()
     {
         const QSignalBlocker block(this);
         fill();
-        m_chosen = -1;
-        if (wasChosen) {
-            const int bound = fieldIndex(m_bound.isEmpty() ? m_fields.value(0) : m_bound);
-            for (int r = 0; r < m_rows.size(); ++r)
-                if (m_rows[r].value(bound) == chosenValue) {
-                    m_chosen = r;
-                    break;
-                }
-        }
+        m_chosen = wasChosen ? rowOf(chosenValue) : -1;
         setCurrentIndex(m_chosen);
         setEditText(typed);
     }
@@ -203,21 +195,28 @@ QString NSDataCombo::value() const
 {
     if (m_chosen < 0 || m_chosen >= m_rows.size())
         return {};
-    return column(m_bound.isEmpty() ? m_fields.value(0) : m_bound);
+    return column(boundField());
 }
 
 void NSDataCombo::setValue(const QString &code)
 {
-    const int bound = fieldIndex(m_bound.isEmpty() ? m_fields.value(0) : m_bound);
+    m_chosen = rowOf(code);
+    setCurrentIndex(m_chosen);
+    if (m_chosen < 0)
+        setEditText(code);
+}
+
+QString NSDataCombo::boundField() const { return m_bound.isEmpty() ? m_fields.value(0) : m_bound; }
+
+int NSDataCombo::rowOf(const QString &code) const
+{
+    const int bound = fieldIndex(boundField());
+    if (bound < 0)
+        return -1;
     for (int r = 0; r < m_rows.size(); ++r)
-        if (bound >= 0 && m_rows[r].value(bound) == code) {
-            setCurrentIndex(r);
-            m_chosen = r;
-            return;
-        }
-    m_chosen = -1;
-    setCurrentIndex(-1);
-    setEditText(code);
+        if (m_rows[r].value(bound) == code)
+            return r;
+    return -1;
 }
 
 void NSDataCombo::setText(const QString &text)

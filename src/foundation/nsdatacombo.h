@@ -66,6 +66,10 @@ protected:
 
 private:
     int fieldIndex(const QString &field) const;
+    // The field whose value the box holds: the bound field, else the first.
+    QString boundField() const;
+    // The row holding `code` in the bound field, or -1.
+    int rowOf(const QString &code) const;
     void fill();
     void sizeColumns(QTableView *view) const;
     QString selectStatement() const;

@@ -100,6 +100,13 @@ void ReportView::addColumn(const QString &header, int widthTwips, Qt::Alignment 
         setColumnWidth(column, twipsToPixels(widthTwips, this));
 }
 
+void ReportView::widenToContents(int column)
+{
+    const int given = columnWidth(column);
+    resizeColumnToContents(column);
+    setColumnWidth(column, qMax(given, columnWidth(column)));
+}
+
 void ReportView::reportCurrentRow(int displayRow)
 {
     const bool changed = displayRow != m_reportedRow;

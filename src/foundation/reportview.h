@@ -27,6 +27,8 @@ public:
     // Columns. A column of width 0 carries data but is not shown.
     void clearColumns();   // drops the rows too
     void addColumn(const QString &header, int widthTwips, Qt::Alignment alignment = Qt::AlignLeft);
+    // Widens the column to its rows' texts when its width would cut them short.
+    void widenToContents(int column);
     int columnCount() const;
     QString headerText(int column) const;
 

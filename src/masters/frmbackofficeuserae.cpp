@@ -30,23 +30,17 @@ frmBackOfficeUserAE::frmBackOfficeUserAE(QWidget *parent)
     addLabel("lblDesignation", QStringLiteral("Designation"), 3, 0);
     cboDesignation = new NSDataCombo(this);
     cboDesignation->setObjectName(QStringLiteral("cboDesignation"));
-    g->addWidget(cboDesignation, 3, 1);
+    placeBox(cboDesignation, 3, 1);
     addLabel("lblStatus", QStringLiteral("StatusCD"), 4, 0);
     cboStatus = makeStatusBox(this);
-    g->addWidget(cboStatus, 4, 1);
+    placeBox(cboStatus, 4, 1);
     addLabel("lblRemarks", QStringLiteral("Remarks"), 5, 0);
     txtRemarks = addMultiLine("txtRemarks", 5, 1);
     g->setColumnMinimumWidth(1, 320);
-    bindLabel(findChild<QLabel *>(QStringLiteral("lblDesignation")), cboDesignation);
-    bindLabel(findChild<QLabel *>(QStringLiteral("lblStatus")), cboStatus);
 
     const QList<QWidget *> order{txtUserCD, txtFullname, txtUsername, cboDesignation, cboStatus, txtRemarks};
     chainTabOrder(order);
-    enterMovesFocus({txtUserCD, txtFullname, txtUsername, cboStatus, txtRemarks, cmdSave});
-    connect(cboDesignation, &NSDataCombo::keyPressed, this, [this](int key) {
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            focusNextChild();
-    });
+    enterMovesFocus({txtUserCD, txtFullname, txtUsername, cboDesignation, cboStatus, txtRemarks, cmdSave});
     for (QLineEdit *box : {txtUserCD, txtFullname, txtUsername})
         selectAllOnFocus(box);
     selectAllOnFocus(cboDesignation);

@@ -34,7 +34,7 @@ frmSupplierAE::frmSupplierAE(QWidget *parent)
     DTStartOn->setObjectName(QStringLiteral("DTStartOn"));
     DTStartOn->setDisplayFormat(QStringLiteral("M/d/yyyy"));
     DTStartOn->setCalendarPopup(true);
-    g->addWidget(DTStartOn, 0, 3);
+    placeBox(DTStartOn, 0, 3);
 
     addLabel("lblDescription", QStringLiteral("Description"), 1, 0);
     txtDescription = addLineEdit("txtDescription", 1, 1, 3);
@@ -42,7 +42,7 @@ frmSupplierAE::frmSupplierAE(QWidget *parent)
     txtSearchTerm = addLineEdit("txtSearchTerm", 2, 1);
     addLabel("lblStatus", QStringLiteral("StatusCD"), 2, 2);
     cboStatus = makeStatusBox(this);
-    g->addWidget(cboStatus, 2, 3);
+    placeBox(cboStatus, 2, 3);
     addLabel("lblAddress", QStringLiteral("Address"), 3, 0);
     txtAddress = addMultiLine("txtAddress", 3, 1, 3);
 
@@ -62,9 +62,10 @@ frmSupplierAE::frmSupplierAE(QWidget *parent)
     addLabel("lblMobileNo", QStringLiteral("Mobile No."), 7, 0);
     txtMobileNo = addLineEdit("txtMobileNo", 7, 1);
 
-    addLabel("lblCityTown", QStringLiteral("City/Town"), 8, 0);
+    QLabel *cityLabel = addLabel("lblCityTown", QStringLiteral("City/Town"), 8, 0);
     txtCityTown = new NSDataCombo(this);
     txtCityTown->setObjectName(QStringLiteral("txtCityTown"));
+    bindLabel(cityLabel, txtCityTown);
     cmdNew = new QPushButton(this);
     cmdNew->setObjectName(QStringLiteral("cmdNew"));
     cmdNew->setIcon(i16x16().icon(2));
@@ -89,22 +90,11 @@ frmSupplierAE::frmSupplierAE(QWidget *parent)
     g->setColumnMinimumWidth(1, 230);
     g->setColumnMinimumWidth(3, 200);
 
-    bindLabel(findChild<QLabel *>(QStringLiteral("lblStartOn")), DTStartOn);
-    bindLabel(findChild<QLabel *>(QStringLiteral("lblStatus")), cboStatus);
-    bindLabel(findChild<QLabel *>(QStringLiteral("lblCityTown")), txtCityTown);
-
     const QList<QWidget *> order{txtSupplierCD, txtDescription, txtSearchTerm, DTStartOn, txtAddress, cboStatus,
                                  txtContactPerson, txtBusinessNo, txtEmailAddress, txtTeleFaxNo, txtMobileNo,
                                  txtCityTown, cmdNew, txtProvince, txtZipcode, txtRemarks};
     chainTabOrder(order);
-    QList<QWidget *> enterAsTab = order;
-    enterAsTab.removeOne(txtCityTown);   // the look-up box reports its keys itself
-    enterAsTab << cmdSave;
-    enterMovesFocus(enterAsTab);
-    connect(txtCityTown, &NSDataCombo::keyPressed, this, [this](int key) {
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            focusNextChild();
-    });
+    enterMovesFocus(QList<QWidget *>(order) << cmdSave);
     // Blanks are kept as typed in the telefax box, so it alone does not select all on entry.
     for (QLineEdit *box : {txtSupplierCD, txtDescription, txtSearchTerm, txtContactPerson, txtBusinessNo,
                            txtEmailAddress, txtMobileNo, txtProvince, txtZipcode})
@@ -147,9 +137,8 @@ void frmSupplierAE::showRecord(const QVariantMap &r)
     txtAddress->setPlainText(fieldText(r, "Address"));
     txtSearchTerm->setText(fieldText(r, "SearchTerm"));
     m_storedStart = fieldText(r, "DateEncoded");
-    m_storedStartDate = parseStoredDate(m_storedStart).date();
-    if (m_storedStartDate.isValid())
-        DTStartOn->setDate(m_storedStartDate);
+    if (const QDate stored = parseStoredDate(m_storedStart).date(); stored.isValid())
+        DTStartOn->setDate(stored);
     if (!r.value(QStringLiteral("Status")).isNull())
         selectStatus(cboStatus, fieldText(r, "Status"));
     txtContactPerson->setText(fieldText(r, "ContactPerson"));
@@ -166,9 +155,9 @@ void frmSupplierAE::showRecord(const QVariantMap &r)
 QVariantMap frmSupplierAE::typedValues() const
 {
     // An untouched picker keeps the start date as it was stored, in whatever form.
-    const QString start = State == 1 && m_storedStartDate.isValid() && DTStartOn->date() == m_storedStartDate
-                              ? m_storedStart
-                              : creationDate(DTStartOn->date());
+    const QDate stored = parseStoredDate(m_storedStart).date();
+    const QString start = State == 1 && stored.isValid() && DTStartOn->date() == stored ? m_storedStart
+                                                                                       : creationDate(DTStartOn->date());
     return {{QStringLiteral("SupplierCD"), txtSupplierCD->text()},
             {QStringLiteral("Description"), txtDescription->text()},
             {QStringLiteral("ContactPerson"), txtContactPerson->text()},

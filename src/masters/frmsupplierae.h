@@ -43,7 +43,6 @@ protected:
 private:
     // The start date as stored, kept as it was unless the picker is changed.
     QString m_storedStart;
-    QDate m_storedStartDate;
 };
 
 } // namespace ravlo

@@ -4,6 +4,7 @@
 #include "foundation/forms.h"
 #include "foundation/formhelpers.h"
 #include "foundation/navigator.h"
+#include "foundation/nsdatacombo.h"
 #include "foundation/prompter.h"
 #include "foundation/sharedresources.h"
 #include "masters/frmmodificationhistory.h"
@@ -136,14 +137,21 @@ QLabel *MasterEntryDialog::addLabel(const char *name, const QString &text, int r
     return label;
 }
 
+QLabel *MasterEntryDialog::placeBox(QWidget *box, int row, int column, int columnSpan)
+{
+    m_grid->addWidget(box, row, column, 1, columnSpan);
+    QLayoutItem *item = column > 0 ? m_grid->itemAtPosition(row, column - 1) : nullptr;
+    auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
+    if (label)
+        bindLabel(label, box);
+    return label;
+}
+
 QLineEdit *MasterEntryDialog::addLineEdit(const char *name, int row, int column, int columnSpan)
 {
     auto *box = new QLineEdit(this);
     box->setObjectName(QString::fromLatin1(name));
-    m_grid->addWidget(box, row, column, 1, columnSpan);
-    if (auto *item = m_grid->itemAtPosition(row, column - 1); item && column > 0)
-        if (auto *label = qobject_cast<QLabel *>(item->widget()))
-            bindLabel(label, box);
+    placeBox(box, row, column, columnSpan);
     return box;
 }
 
@@ -154,13 +162,11 @@ QPlainTextEdit *MasterEntryDialog::addMultiLine(const char *name, int row, int c
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box->setTabChangesFocus(true);
     box->setFixedHeight(56);
-    m_grid->addWidget(box, row, column, 1, columnSpan);
-    if (auto *item = m_grid->itemAtPosition(row, column - 1); item && column > 0)
-        if (auto *label = qobject_cast<QLabel *>(item->widget())) {
-            item->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            label->setContentsMargins(0, 4, 0, 0);
-            bindLabel(label, box);
-        }
+    if (QLabel *label = placeBox(box, row, column, columnSpan)) {
+        // Level with the box's first line.
+        m_grid->setAlignment(label, Qt::AlignLeft | Qt::AlignTop);
+        label->setContentsMargins(0, 4, 0, 0);
+    }
     return box;
 }
 
@@ -175,8 +181,16 @@ void MasterEntryDialog::setCodeBox(QLineEdit *box)
 
 void MasterEntryDialog::enterMovesFocus(const QList<QWidget *> &controls)
 {
-    for (QWidget *w : controls)
-        w->installEventFilter(this);
+    for (QWidget *w : controls) {
+        if (auto *combo = qobject_cast<NSDataCombo *>(w)) {
+            connect(combo, &NSDataCombo::keyPressed, this, [this](int key) {
+                if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                    focusNextChild();
+            });
+        } else {
+            w->installEventFilter(this);
+        }
+    }
 }
 
 void MasterEntryDialog::chainTabOrder(const QList<QWidget *> &controls)
@@ -219,7 +233,7 @@ void MasterEntryDialog::load()
         } else {
             setWindowTitle(QStringLiteral("Create New Entry"));
             cmdHistory->setEnabled(false);
-            if (m_codeBox && !m_setup.table.codePrefix.isEmpty())
+            if (m_codeBox && m_setup.table.codeDigits > 0)
                 m_codeBox->setText(MasterEntryStore::proposedCode(m_setup.table));
         }
     } catch (const Failure &e) {
@@ -234,6 +248,8 @@ void MasterEntryDialog::load()
 
 void MasterEntryDialog::save()
 {
+    if (!checkTyped())
+        return;
     for (QWidget *box : requiredBoxes()) {
         // Blanks are text: only an empty box stops the save.
         if (boxText(box).isEmpty()) {

@@ -15,8 +15,8 @@ class QPushButton;
 
 namespace ravlo {
 
-// What the supplier, user-type, zip-code and back-office user entry dialogs
-// share: the header band, State and PK, the load (caption, proposed code,
+// What the entry dialogs (supplier, user type, zip code, back-office user,
+// product) share: the header band, State and PK, the load (caption, proposed code,
 // record), the required-field walk, the save with its history, Enter as Tab,
 // the modification history and the unloading that refreshes the list.
 class MasterEntryDialog : public QDialog {
@@ -59,18 +59,24 @@ protected:
     virtual QList<QWidget *> requiredBoxes() const = 0;
     // The box that gets the focus when the dialog comes up.
     virtual QWidget *firstBox() const = 0;
+    // Checks of the form's own before the required fields; false stops the
+    // save (after telling the user).
+    virtual bool checkTyped() { return true; }
 
     // Where the form puts its labels and boxes.
     QGridLayout *grid() const { return m_grid; }
     // A label bound to its box, in the grid.
     QLabel *addLabel(const char *name, const QString &text, int row, int column);
     QLineEdit *addLineEdit(const char *name, int row, int column, int columnSpan = 1);
+    // Puts a box in the grid and binds the label in the cell to its left, which it returns (or null).
+    QLabel *placeBox(QWidget *box, int row, int column, int columnSpan = 1);
     // A multi-line box with a vertical scroll bar; Tab leaves it.
     QPlainTextEdit *addMultiLine(const char *name, int row, int column, int columnSpan = 1);
     // The code box: bold brown, proposed on create, read-only when modifying.
     void setCodeBox(QLineEdit *box);
     // Enter in these controls also moves the focus to the next control; it is
-    // still handled by the control, so a multi-line box gets its new line.
+    // still handled by the control, so a multi-line box gets its new line. A
+    // look-up box reports its keys itself and is followed through that.
     void enterMovesFocus(const QList<QWidget *> &controls);
     // Fixes the tab order (and so the order Enter moves in): the form's controls, then the buttons.
     void chainTabOrder(const QList<QWidget *> &controls);

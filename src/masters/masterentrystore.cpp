@@ -49,7 +49,7 @@ const EntryTable &MasterEntryStore::suppliers()
                               split("SupplierCD,Description,ContactPerson,BusinessNo,TelefaxNo,MobileNo,Email,"
                                     "Address,CityTown,Province,ZipCode,DateEncoded,Status,SearchTerm,Remarks"),
                               QString(), QStringLiteral("EncodedBy"), QStringLiteral("LastDateModified"),
-                              QStringLiteral("ModifiedBy")};
+                              QStringLiteral("ModifiedBy"), 5};
     return t;
 }
 
@@ -58,7 +58,7 @@ const EntryTable &MasterEntryStore::userTypes()
     static const EntryTable t{QStringLiteral("tbldesignation"), QStringLiteral("DesignationCD"), QStringLiteral("UST-"),
                               split("DesignationCD,Description,Remarks"), QStringLiteral("DateEncoded"),
                               QStringLiteral("EncodedBy"), QStringLiteral("LastDateModified"),
-                              QStringLiteral("ModifiedBy")};
+                              QStringLiteral("ModifiedBy"), 5};
     return t;
 }
 
@@ -76,13 +76,13 @@ const EntryTable &MasterEntryStore::users()
     // tbluser keeps no creation or modification stamps; its history is the record of changes.
     static const EntryTable t{QStringLiteral("tbluser"), QStringLiteral("UserCD"), QStringLiteral("USR-"),
                               split("UserCD,Fullname,Username,Designation,Status,Remarks"), QString(), QString(),
-                              QString(), QString()};
+                              QString(), QString(), 5};
     return t;
 }
 
 QString MasterEntryStore::proposedCode(const EntryTable &t)
 {
-    return t.codePrefix + QStringLiteral("%1").arg(Db::GetNextID(t.table), 5, 10, QLatin1Char('0'));
+    return t.codePrefix + QStringLiteral("%1").arg(Db::GetNextID(t.table), t.codeDigits, 10, QLatin1Char('0'));
 }
 
 QVariantMap MasterEntryStore::find(const EntryTable &t, const QString &key) { return readRecord(t, key, false); }

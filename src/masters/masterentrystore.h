@@ -10,15 +10,16 @@ namespace ravlo {
 struct EntryTable {
     QString table;        // "tblsupplier"
     QString keyColumn;    // "SupplierCD": names the record, never changed by an update
-    QString codePrefix;   // "SUP-"; empty when the user types the key
+    QString codePrefix;   // "SUP-", before the proposed code's number
     QStringList fields;   // the columns the dialog reads and writes, the key first
     // Written by the program, not typed (empty: the table has no such column).
     QString createdOn, createdBy;
     QString modifiedOn, modifiedBy;
+    int codeDigits = 0;   // the proposed code's number, at least this many digits; 0: the user types the key
 };
 
-// The statements of the supplier, user-type, zip-code and back-office user entry
-// dialogs. Values are bound; every write and its modification history go in one
+// The statements of the entry dialogs (supplier, user type, zip code,
+// back-office user, product). Values are bound; every write and its modification history go in one
 // transaction.
 class MasterEntryStore {
 public:
@@ -27,7 +28,7 @@ public:
     static const EntryTable &zipCodes();
     static const EntryTable &users();
 
-    // The prefix and the next number of the table, at least five digits: "SUP-00042".
+    // The prefix and the next number of the table in codeDigits digits or more: "SUP-00042".
     static QString proposedCode(const EntryTable &t);
     // The record's fields as stored (a null field is an invalid QVariant).
     // Throws DbError when no record has that key.

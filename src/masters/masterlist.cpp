@@ -192,9 +192,7 @@ void MasterList::FillListview()
     lvList->setFullRowSelect(m_table.fullRowSelect);
     lvList->setRows(m_rows, i16x16().icon(m_table.rowImage));
     // The codes name the rows: their column is never too narrow to read them.
-    const int given = lvList->columnWidth(0);
-    lvList->resizeColumnToContents(0);
-    lvList->setColumnWidth(0, qMax(given, lvList->columnWidth(0)));
+    lvList->widenToContents(0);
 }
 
 void MasterList::ReloadListview()
@@ -270,7 +268,7 @@ void MasterList::commandDelete()
         say(m_table.caption, m_table.deleteNoSelection, Icon::Exclamation);
         return;
     }
-    if (m_table.hasGuard && MasterStore::inUse(m_table, m_selectedKey, m_selectedName)) {
+    if (MasterStore::inUse(m_table, m_selectedKey, m_selectedName)) {
         say(m_table.caption, m_table.guard.message, Icon::Exclamation);
         return;
     }

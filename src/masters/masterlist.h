@@ -61,9 +61,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
-    // The delete after its checks and confirmation; a member with more to it
-    // (several rows at once) overrides it.
-    virtual void deleteSelected();
+    // Places the controls for the window's size; a member with its own layout overrides it.
+    virtual void layoutControls();
     // The search row (caption, field, arrow, text, button) from `leftTwips` along the top.
     void placeSearchRow(int leftTwips);
 
@@ -75,11 +74,12 @@ private:
     // The window as the user sees it: its MDI subwindow, or itself.
     QWidget *frameWindow();
     void snapToMinimum();
-    void layoutControls();
     void clearSelection();
     void commandNew();
     void commandUpdate();
     void commandDelete();
+    // The delete after its checks and confirmation.
+    void deleteSelected();
 
     const MasterTable &m_table;
     QVector<QStringList> m_rows;   // what the list shows, from the last query

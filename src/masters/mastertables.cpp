@@ -218,18 +218,7 @@ QString orderByKey(const MasterTable &t)
 
 QVector<QStringList> readRows(const MasterTable &t, const QString &sql, const QVariantList &values)
 {
-    QVector<QStringList> out;
-    const int n = int(t.columns.size());
-    Db::scan(sql, values, [&](RowReader &r) {
-        while (r.next()) {
-            QStringList row;
-            row.reserve(n);
-            for (int c = 0; c < n; ++c)
-                row.append(r.text(c));
-            out.append(std::move(row));
-        }
-    });
-    return out;
+    return Db::textRows(sql, values, int(t.columns.size()));
 }
 } // namespace
 
@@ -278,7 +267,7 @@ void MasterStore::remove(const MasterTable &t, const QString &key)
             if (name.compare(QLatin1String("id"), Qt::CaseInsensitive) != 0)
                 values.insert(name, row.value(0, c));
         }
-        if (t.hasGuard && inUse(t, key, values.value(t.guard.describedBy).toString()))
+        if (inUse(t, key, values.value(t.guard.describedBy).toString()))
             throw InputError(t.guard.message);
         Audit::recordDelete(t.table, key, values);
         Db::ExecuteCommand(QStringLiteral("DELETE FROM ") + d.quoteIdentifier(t.table) + where, {key});

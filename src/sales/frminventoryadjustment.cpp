@@ -195,16 +195,12 @@ void frmInventoryAdjustment::FillListview()
     lvList->setFullRowSelect(true);
     lvList->setRows(m_rows, i16x16().icon(9));
     // Codes and prices are never cut short; the other columns keep their widths.
-    for (int c : {int(ProductCD), int(UnitPrice), int(SellingPrice)}) {
-        const int given = lvList->columnWidth(c);
-        lvList->resizeColumnToContents(c);
-        lvList->setColumnWidth(c, qMax(given, lvList->columnWidth(c)));
-    }
+    for (int c : {int(ProductCD), int(UnitPrice), int(SellingPrice)})
+        lvList->widenToContents(c);
 }
 
 void frmInventoryAdjustment::ReloadListview()
 {
-    m_selectedKey.clear();
     // A failed read leaves the list as it was.
     ignoreErrors([this] {
         m_rows = ProductStore::adjustmentRows();

@@ -40,8 +40,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void showFirstPage(const QString &column, const QString &typed);
-
     frmPOS *m_pos;
     QString m_recordedCode;
     // The search on show and where its next page starts; empty column: every product.

@@ -210,16 +210,24 @@ void frmPOS::FillListviewHeader()
         lvList->addColumn(QString::fromLatin1(c.header), pixelsToTwips(c.box->minimumWidth(), this), c.align);
 }
 
+bool frmPOS::refuseDuplicate(const QString &code)
+{
+    // Exact codes: product 12 is not product 123.
+    for (const SaleLine &l : std::as_const(m_lines)) {
+        if (l.code == code) {
+            warn(QStringLiteral("Product/Item already added in the list.Please check it!"));
+            return true;
+        }
+    }
+    return false;
+}
+
 void frmPOS::FillListview()
 {
     if (!m_pending)
         return;
-    for (const SaleLine &l : std::as_const(m_lines)) {
-        if (l.code == m_pending->code) {
-            warn(QStringLiteral("Product/Item already added in the list.Please check it!"));
-            return;
-        }
-    }
+    if (refuseDuplicate(m_pending->code))
+        return;
     SaleLine line;
     line.code = m_pending->code;
     line.description = m_pending->description;
@@ -280,12 +288,8 @@ void frmPOS::lookUpCode()
     }
     const QString code = txtProductCD->text();
     m_pending.reset();
-    for (const SaleLine &l : std::as_const(m_lines)) {
-        if (l.code == code) {
-            warn(QStringLiteral("Product/Item already added in the list.Please check it!"));
-            return;
-        }
-    }
+    if (refuseDuplicate(code))
+        return;
     std::optional<ProductForSale> p;
     if (!reportErrors(ErrorLabels::standard(), kCaption, [&] { p = SalesBook::findProduct(code); }))
         return;

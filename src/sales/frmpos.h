@@ -63,6 +63,8 @@ private:
     void place();
     void newTransaction();
     void lookUpCode();
+    // True, after telling the cashier, when the sale already has a line for the code.
+    bool refuseDuplicate(const QString &code);
     void enterQuantity();
     void itemVoid();
     void saveTransaction();

@@ -22,16 +22,11 @@ constexpr int kButtonStep = 1100;
 
 frmProduct::frmProduct(QWidget *parent) : MasterList(MasterTables::product(), parent)
 {
-    placeControls();
+    // The base class's constructor placed the controls its own way.
+    layoutControls();
 }
 
-void frmProduct::resizeEvent(QResizeEvent *event)
-{
-    MasterList::resizeEvent(event);
-    placeControls();
-}
-
-void frmProduct::placeControls()
+void frmProduct::layoutControls()
 {
     auto px = [this](int twips) { return twipsToPixels(twips, this); };
     const int inner = pixelsToTwips(width(), this);

@@ -12,10 +12,7 @@ public:
     explicit frmProduct(QWidget *parent = nullptr);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    void placeControls();
+    void layoutControls() override;
 };
 
 } // namespace ravlo

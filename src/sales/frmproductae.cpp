@@ -52,13 +52,15 @@ frmProductAE::frmProductAE(QWidget *parent)
     addLabel("lblDescription", QStringLiteral("Description"), 1, 0);
     txtDescription = addLineEdit("txtDescription", 1, 1, 3);
 
-    addLabel("lblCategoryCD", QStringLiteral("CategoryCD"), 2, 0);
+    QLabel *categoryLabel = addLabel("lblCategoryCD", QStringLiteral("CategoryCD"), 2, 0);
     txtCategoryCD = new NSDataCombo(this);
     txtCategoryCD->setObjectName(QStringLiteral("txtCategoryCD"));
+    bindLabel(categoryLabel, txtCategoryCD);
     cmdNewCategory = addNewButton("cmdNewCategory", txtCategoryCD, 2);
-    addLabel("lblSupplierCD", QStringLiteral("SupplierCD"), 3, 0);
+    QLabel *supplierLabel = addLabel("lblSupplierCD", QStringLiteral("SupplierCD"), 3, 0);
     txtSupplierCD = new NSDataCombo(this);
     txtSupplierCD->setObjectName(QStringLiteral("txtSupplierCD"));
+    bindLabel(supplierLabel, txtSupplierCD);
     cmdNewSupplier = addNewButton("cmdNewSupplier", txtSupplierCD, 3);
 
     addLabel("lblUnitPrice", QStringLiteral("Unit Price"), 4, 0);
@@ -69,29 +71,20 @@ frmProductAE::frmProductAE(QWidget *parent)
     addLabel("lblStatusCD", QStringLiteral("StatusCD"), 5, 0);
     txtStatusCD = new NSDataCombo(this);
     txtStatusCD->setObjectName(QStringLiteral("txtStatusCD"));
-    g->addWidget(txtStatusCD, 5, 1);
+    placeBox(txtStatusCD, 5, 1);
 
     addLabel("lblRemarks", QStringLiteral("Remarks"), 6, 0);
     txtRemarks = addMultiLine("txtRemarks", 6, 1, 3);
     g->setColumnMinimumWidth(1, 230);
     g->setColumnMinimumWidth(3, 150);
 
-    bindLabel(findChild<QLabel *>(QStringLiteral("lblCategoryCD")), txtCategoryCD);
-    bindLabel(findChild<QLabel *>(QStringLiteral("lblSupplierCD")), txtSupplierCD);
-    bindLabel(findChild<QLabel *>(QStringLiteral("lblStatusCD")), txtStatusCD);
-
     const QList<QWidget *> order{txtProductCD, txtDescription, txtCategoryCD, cmdNewCategory, txtSupplierCD,
                                  cmdNewSupplier, txtUnitPrice, txtSellingPrice, txtStatusCD, txtRemarks};
     chainTabOrder(order);
-    enterMovesFocus({txtProductCD, txtDescription, txtUnitPrice, txtSellingPrice});
-    // The look-up boxes report their keys themselves; Enter moves on from them too.
-    for (NSDataCombo *combo : {txtCategoryCD, txtSupplierCD, txtStatusCD}) {
-        connect(combo, &NSDataCombo::keyPressed, this, [this](int key) {
-            if (key == Qt::Key_Return || key == Qt::Key_Enter)
-                focusNextChild();
-        });
+    enterMovesFocus({txtProductCD, txtDescription, txtCategoryCD, txtSupplierCD, txtUnitPrice, txtSellingPrice,
+                     txtStatusCD});
+    for (NSDataCombo *combo : {txtCategoryCD, txtSupplierCD, txtStatusCD})
         selectAllOnFocus(combo);
-    }
     for (QLineEdit *box : {txtProductCD, txtDescription, static_cast<QLineEdit *>(txtUnitPrice),
                            static_cast<QLineEdit *>(txtSellingPrice)})
         selectAllOnFocus(box);
@@ -102,9 +95,6 @@ frmProductAE::frmProductAE(QWidget *parent)
     connect(cmdNewSupplier, &QPushButton::clicked, this, [] {
         ignoreErrors([] { Navigator::get().showMasterEntry(QStringLiteral("Supplier"), 0, QString()); });
     });
-
-    disconnect(cmdSave, &QPushButton::clicked, this, &MasterEntryDialog::save);
-    connect(cmdSave, &QPushButton::clicked, this, &frmProductAE::checkedSave);
 }
 
 PriceBox *frmProductAE::addPriceBox(const char *name, int row, int column)
@@ -112,9 +102,7 @@ PriceBox *frmProductAE::addPriceBox(const char *name, int row, int column)
     auto *box = new PriceBox(this);
     box->setObjectName(QString::fromLatin1(name));
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    grid()->addWidget(box, row, column);
-    if (auto *label = qobject_cast<QLabel *>(grid()->itemAtPosition(row, column - 1)->widget()))
-        bindLabel(label, box);
+    placeBox(box, row, column);
     return box;
 }
 
@@ -180,8 +168,6 @@ void frmProductAE::InitializeNSD()
 void frmProductAE::initialize()
 {
     InitializeNSD();
-    if (State == 0)
-        txtProductCD->setText(ProductStore::proposedCode());
 }
 
 void frmProductAE::showRecord(const QVariantMap &r)
@@ -221,7 +207,7 @@ QList<QWidget *> frmProductAE::requiredBoxes() const
 
 QWidget *frmProductAE::firstBox() const { return txtDescription; }
 
-void frmProductAE::checkedSave()
+bool frmProductAE::checkTyped()
 {
     for (PriceBox *box : {txtUnitPrice, txtSellingPrice}) {
         if (!box->text().isEmpty() && !box->amount()) {
@@ -230,10 +216,10 @@ void frmProductAE::checkedSave()
                     + QStringLiteral("\" is not a price. Type digits with an optional point, for example 1234.50."),
                 Icon::Exclamation);
             box->setFocus();
-            return;
+            return false;
         }
     }
-    save();
+    return true;
 }
 
 } // namespace ravlo

@@ -31,10 +31,10 @@ protected:
     QVariantMap typedValues() const override;
     QList<QWidget *> requiredBoxes() const override;
     QWidget *firstBox() const override;
+    // Refuses a price that is not an amount.
+    bool checkTyped() override;
 
 private:
-    // Refuses a price that is not an amount before the save runs.
-    void checkedSave();
     PriceBox *addPriceBox(const char *name, int row, int column);
     QPushButton *addNewButton(const char *name, NSDataCombo *combo, int row);
 };

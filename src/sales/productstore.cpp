@@ -30,21 +30,6 @@ const QList<QPair<QString, QString>> &adjustmentColumns()
     return columns;
 }
 
-QVector<QStringList> readRows(const QString &sql, const QVariantList &values, int columns)
-{
-    QVector<QStringList> out;
-    Db::scan(sql, values, [&](RowReader &r) {
-        while (r.next()) {
-            QStringList row;
-            row.reserve(columns);
-            for (int c = 0; c < columns; ++c)
-                row.append(r.text(c));
-            out.append(std::move(row));
-        }
-    });
-    return out;
-}
-
 QString adjustmentSelect()
 {
     const Dialect d = Db::dialect();
@@ -59,7 +44,7 @@ const QString kOrderByCode = QStringLiteral(" ORDER BY ProductCD ASC");
 QVector<QStringList> watchRows(const QString &op, qint64 limit)
 {
     // The limit is bound as a number: counts compare as numbers on both databases.
-    return readRows(QStringLiteral("SELECT ProductCD, Description, UnitPrice, StockonHand, Remarks, Status "
+    return Db::textRows(QStringLiteral("SELECT ProductCD, Description, UnitPrice, StockonHand, Remarks, Status "
                                    "FROM tblproduct WHERE StockonHand ")
                         + op + QStringLiteral(" ?") + kOrderByCode,
                     {QVariant::fromValue(limit)}, 6);
@@ -78,13 +63,9 @@ const EntryTable &ProductStore::entryTable()
                               QStringLiteral("DateEncoded"),
                               QStringLiteral("EncodedBy"),
                               QStringLiteral("LastDateModified"),
-                              QStringLiteral("ModifiedBy")};
+                              QStringLiteral("ModifiedBy"),
+                              10};
     return t;
-}
-
-QString ProductStore::proposedCode()
-{
-    return QStringLiteral("%1").arg(Db::GetNextID(kTable), 10, 10, QLatin1Char('0'));
 }
 
 QStringList ProductStore::adjustmentHeaders()
@@ -97,7 +78,7 @@ QStringList ProductStore::adjustmentHeaders()
 
 QVector<QStringList> ProductStore::adjustmentRows()
 {
-    return readRows(adjustmentSelect() + kOrderByCode, {}, int(adjustmentColumns().size()));
+    return Db::textRows(adjustmentSelect() + kOrderByCode, {}, int(adjustmentColumns().size()));
 }
 
 QVector<QStringList> ProductStore::searchAdjustmentRows(const QString &header, const QString &typed)
@@ -105,7 +86,7 @@ QVector<QStringList> ProductStore::searchAdjustmentRows(const QString &header, c
     ColumnMap columns;
     for (const auto &c : adjustmentColumns())
         columns.add(c.first, c.second);
-    return readRows(adjustmentSelect() + QStringLiteral("WHERE ") + likeClause(columns.quoted(header)) + kOrderByCode,
+    return Db::textRows(adjustmentSelect() + QStringLiteral("WHERE ") + likeClause(columns.quoted(header)) + kOrderByCode,
                     {likePrefixPattern(typed)}, int(adjustmentColumns().size()));
 }
 

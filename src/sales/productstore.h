@@ -16,8 +16,6 @@ class ProductStore {
 public:
     // The product entry's table for MasterEntryStore (find, insert, update with history).
     static const EntryTable &entryTable();
-    // The next code: the next id of the table in ten digits, "0000000042".
-    static QString proposedCode();
 
     // The adjustment list's columns, in order; "Quantity" is StockonHand.
     static QStringList adjustmentHeaders();

@@ -21,8 +21,6 @@ QString drawInvoiceNo()
     return QStringLiteral("INV-") + QString::number(number) + letter;
 }
 
-const QString kProductColumns = QStringLiteral("ProductCD, Description, UnitPrice, Status, Remarks");
-
 } // namespace
 
 std::optional<ProductForSale> SalesBook::findProduct(const QString &code)
@@ -101,15 +99,18 @@ const QStringList &SalesBook::lookUpColumns()
 QVector<QStringList> SalesBook::lookUp(const QString &columnKey, const QString &typed, const QString &afterCode,
                                        int limit)
 {
-    QString sql = QStringLiteral("SELECT ") + kProductColumns + QStringLiteral(" FROM tblproduct WHERE ProductCD > ?");
+    // The headings are the column names.
+    static const ColumnMap columns = [] {
+        ColumnMap map;
+        for (const QString &c : lookUpColumns())
+            map.add(c, c);
+        return map;
+    }();
+    QString sql = QStringLiteral("SELECT ") + lookUpColumns().join(QStringLiteral(", "))
+        + QStringLiteral(" FROM tblproduct WHERE ProductCD > ?");
     // A null text would bind as NULL, which no code is greater than.
     QVariantList values{afterCode.isNull() ? QStringLiteral("") : afterCode};
     if (!columnKey.isEmpty()) {
-        static const ColumnMap columns{{QStringLiteral("ProductCD"), QStringLiteral("ProductCD")},
-                                       {QStringLiteral("Description"), QStringLiteral("Description")},
-                                       {QStringLiteral("UnitPrice"), QStringLiteral("UnitPrice")},
-                                       {QStringLiteral("Status"), QStringLiteral("Status")},
-                                       {QStringLiteral("Remarks"), QStringLiteral("Remarks")}};
         sql += QStringLiteral(" AND ") + likeClause(columns.quoted(columnKey));
         values << likePrefixPattern(typed);
     }

@@ -66,9 +66,7 @@ void StockWatchList::FillListview()
     lvList->addColumn(QStringLiteral("Status"), 1500);
     lvList->setRows(m_rows, i16x16().icon(9));
     // The codes name the rows: their column is never too narrow to read them.
-    const int given = lvList->columnWidth(0);
-    lvList->resizeColumnToContents(0);
-    lvList->setColumnWidth(0, qMax(given, lvList->columnWidth(0)));
+    lvList->widenToContents(0);
 }
 
 QWidget *StockWatchList::frameWindow()

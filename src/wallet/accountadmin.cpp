@@ -4,6 +4,7 @@
 #include "foundation/db.h"
 #include "foundation/money.h"
 #include "foundation/passwords.h"
+#include "wallet/walletledger.h"
 
 #include <QDate>
 #include <sodium.h>
@@ -39,7 +40,7 @@ void addHistory(qint64 userId, const QString &prefix, const QString &amount, con
         {userId, amount, toacc, charge, desc.isNull() ? QVariant() : QVariant(desc), description,
          QStringLiteral("1"), status, date});
     Db::ExecuteCommand(QStringLiteral("UPDATE uwdlogs SET trxid = ? WHERE id = ?"),
-                       {prefix + QStringLiteral("%1").arg(id, 5, 10, QLatin1Char('0')), id});
+                       {WalletLedger::trxId(prefix, id), id});
 }
 } // namespace
 

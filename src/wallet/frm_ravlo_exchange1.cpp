@@ -84,9 +84,7 @@ void frm_ravlo_exchange1::load()
     reportErrors(ErrorLabels::spaced(), windowTitle(), [this] {
         CenterForm(this);
         // Only a preview: the ledger numbers the row it writes.
-        txtCategoryCD->setText(QStringLiteral("EXH-")
-                               + QStringLiteral("%1").arg(Db::GetNextID(QStringLiteral("uwdlogs")), 5, 10,
-                                                          QLatin1Char('0')));
+        txtCategoryCD->setText(WalletLedger::trxId(QStringLiteral("EXH-"), Db::GetNextID(QStringLiteral("uwdlogs"))));
     });
 }
 
@@ -94,7 +92,7 @@ void frm_ravlo_exchange1::exchange()
 {
     const Currency from = WalletLedger::currency(Combo1->currentText());
     const Currency to = WalletLedger::currency(Combo2->currentText());
-    if (!((from == Currency::Ravlo && to == Currency::Bitcoin) || (from == Currency::Bitcoin && to == Currency::Ravlo))) {
+    if (!WalletLedger::canExchange(from, to)) {
         say(windowTitle(),
             QStringLiteral("Please choose Ravlo in one currency box and Bitcoin in the other: RAVLO COIN can be "
                            "exchanged for Bitcoin, and Bitcoin for RAVLO COIN."),

@@ -16,15 +16,17 @@
 
 namespace ravlo {
 
-QImage qrCodeImage(const QString &text, int module)
+QImage qrCodeImage(const QString &text, int maxSide)
 {
     const QByteArray utf8 = text.toUtf8();
-    if (utf8.isEmpty() || module < 1)
+    if (utf8.isEmpty())
         return {};
     QRcode *code = QRcode_encodeString(utf8.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
     if (!code)
         return {};
     constexpr int quiet = 4;
+    // Whole squares only, as large as the side allows: scaled codes blur.
+    const int module = qMax(1, maxSide / (code->width + 2 * quiet));
     const int side = (code->width + 2 * quiet) * module;
     QImage image(side, side, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -73,10 +75,9 @@ frm_ravlo_receive::frm_ravlo_receive()
 void frm_ravlo_receive::load()
 {
     Text1->setText(SignedIn::gAccNum);
-    // Whole squares only, as large as the picture allows: scaled codes blur.
-    const QImage one = qrCodeImage(SignedIn::gAccNum, 1);
-    if (!one.isNull())
-        picQR->setPixmap(QPixmap::fromImage(qrCodeImage(SignedIn::gAccNum, qMax(1, picQR->width() / one.width()))));
+    const QImage code = qrCodeImage(SignedIn::gAccNum, picQR->width());
+    if (!code.isNull())
+        picQR->setPixmap(QPixmap::fromImage(code));
     CenterForm(this);
 }
 

@@ -23,8 +23,9 @@ protected:
     void unloaded() override;
 };
 
-// The text as a QR code (error correction M), `module` pixels per square, with
-// the four-square quiet margin; a null image when it cannot be encoded.
-QImage qrCodeImage(const QString &text, int module);
+// The text as a QR code (error correction M) with the four-square quiet margin,
+// in whole pixels per square, at most `maxSide` wide (but one pixel per square
+// at least); a null image when it cannot be encoded.
+QImage qrCodeImage(const QString &text, int maxSide);
 
 } // namespace ravlo

@@ -21,15 +21,10 @@ namespace {
 // A long message is shortened in the confirmation only; the mail carries all of it.
 constexpr int kPreviewCharacters = 1500;
 
-// A line break typed into the name goes out as a blank (the mail component's
-// rule for a subject), and the confirmation shows it so.
+// A line break typed into the name goes out as a blank, and the confirmation shows it so.
 QString subjectFor(const QString &name)
 {
-    QString oneLine = name;
-    for (QChar &c : oneLine)
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = QLatin1Char(' ');
-    return QStringLiteral("New from Ravlo Wallet Support") + QLatin1Char(' ') + oneLine;
+    return QStringLiteral("New from Ravlo Wallet Support") + QLatin1Char(' ') + Mailer::oneLine(name);
 }
 
 QString preview(const MailSettings &settings, const QString &replyTo, const QString &subject, const QString &body)

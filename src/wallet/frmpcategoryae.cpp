@@ -53,9 +53,8 @@ void frmPCategoryAE::load()
         CenterForm(this);
         if (State == 0) {
             // Only a preview: the ledger numbers the rows it writes.
-            txtCategoryCD->setText(QStringLiteral("SENT-")
-                                   + QStringLiteral("%1").arg(Db::GetNextID(QStringLiteral("uwdlogs")), 5, 10,
-                                                              QLatin1Char('0')));
+            txtCategoryCD->setText(
+                WalletLedger::trxId(QStringLiteral("SENT-"), Db::GetNextID(QStringLiteral("uwdlogs"))));
         } else {
             if (const auto category = CategoryEntry::find(PK)) {
                 txtCategoryCD->setText(category->code);

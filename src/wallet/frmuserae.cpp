@@ -14,7 +14,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProxyStyle>
 #include <QPushButton>
 
 namespace ravlo {
@@ -45,23 +44,10 @@ public:
 void enterMovesOn(QWidget *box) { box->installEventFilter(new EnterMovesOn(box)); }
 
 // This form's password boxes show '@' for each typed character.
-class AtStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *ret) const override
-    {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return '@';
-        return QProxyStyle::styleHint(hint, option, widget, ret);
-    }
-};
-
 void usePasswordAt(QLineEdit *box)
 {
     box->setEchoMode(QLineEdit::Password);
-    auto *style = new AtStyle;
-    style->setParent(box);
-    box->setStyle(style);
+    usePasswordCharacter(box, u'@');
 }
 } // namespace
 
@@ -109,15 +95,12 @@ frmUserAE::frmUserAE()
         c->setObjectName(QString::fromLatin1(name));
         c->setEditable(true);
         c->setVisible(false);
-        selectAllOnFocus(c);
-        enterMovesOn(c);
         return c;
     };
     cboDesignation = hiddenCombo("cboDesignation");
     cboStatus = hiddenCombo("cboStatus");
 
-    for (QLineEdit *box : {txt_fname, txt_lname, txt_address, txt_mobile, txt_password, txtpass, txtUserCD,
-                           txtFirstName, txtLastName, txtFullname, txtUsername, txtPassword})
+    for (QLineEdit *box : {txt_fname, txt_lname, txt_address, txt_mobile, txt_password, txtpass})
         enterMovesOn(box);
 
     txt_fname->setFocus();

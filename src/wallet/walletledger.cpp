@@ -21,11 +21,6 @@ Money stored(const ResultSet &rs, int row, int column)
     return *m;
 }
 
-QString trxId(const QString &prefix, qint64 rowId)
-{
-    return prefix + QStringLiteral("%1").arg(rowId, 5, 10, QLatin1Char('0'));
-}
-
 // The rows of the given accounts, locked until the transaction ends, by id.
 struct Locked {
     qint64 id;
@@ -209,12 +204,13 @@ WalletLedger::SendResult WalletLedger::send(qint64 senderId, const Recipient &to
                                            receiver->id, amount.toString(), date, QString::number(senderId),
                                            receiverNow.toString(), opId});
         // Numbered by the rows' own ids, so they are unique with other clients writing.
-        setPair(QStringLiteral("uwdlogs"), QStringLiteral("trxid"), sentRow, trxId(QStringLiteral("SENT-"), sentRow),
-                receivedRow, trxId(QStringLiteral("Rcvd-"), receivedRow));
+        const QString sentId = trxId(QStringLiteral("SENT-"), sentRow);
+        const QString receivedId = trxId(QStringLiteral("Rcvd-"), receivedRow);
+        setPair(QStringLiteral("uwdlogs"), QStringLiteral("trxid"), sentRow, sentId, receivedRow, receivedId);
         setPair(QStringLiteral("users"), QStringLiteral("balance"), senderId, senderLeft.toString(), receiver->id,
                 receiverNow.toString());
-        result.sentTrxId = trxId(QStringLiteral("SENT-"), sentRow);
-        result.receivedTrxId = trxId(QStringLiteral("Rcvd-"), receivedRow);
+        result.sentTrxId = sentId;
+        result.receivedTrxId = receivedId;
         result.recipientId = receiver->id;
         result.senderBalance = senderLeft;
     });
@@ -231,6 +227,16 @@ WalletLedger::SendResult WalletLedger::send(qint64 senderId, const Recipient &to
             result.senderBalance = a->balance;
     }
     return result;
+}
+
+QString WalletLedger::trxId(const QString &prefix, qint64 rowId)
+{
+    return prefix + QStringLiteral("%1").arg(rowId, 5, 10, QLatin1Char('0'));
+}
+
+bool WalletLedger::canExchange(Currency from, Currency to)
+{
+    return (from == Currency::Ravlo && to == Currency::Bitcoin) || (from == Currency::Bitcoin && to == Currency::Ravlo);
 }
 
 Money WalletLedger::converted(Money amount, Currency from, Money coinPrice, Money bitcoinPrice)
@@ -254,9 +260,7 @@ Money WalletLedger::converted(Money amount, Currency from, Money coinPrice, Mone
 WalletLedger::ExchangeResult WalletLedger::exchange(qint64 accountId, Currency from, Currency to, Money amount,
                                                     Money coinPrice, Money bitcoinPrice, const QString &opId)
 {
-    const bool known = (from == Currency::Ravlo && to == Currency::Bitcoin)
-        || (from == Currency::Bitcoin && to == Currency::Ravlo);
-    if (!known)
+    if (!canExchange(from, to))
         throw LedgerRefusal(LedgerRefusal::SameCurrency,
                             QStringLiteral("Coins can be exchanged from Ravlo to Bitcoin or from Bitcoin to Ravlo."));
     if (amount <= Money())
@@ -284,15 +288,14 @@ WalletLedger::ExchangeResult WalletLedger::exchange(qint64 accountId, Currency f
             bitcoin -= amount;
             coins += credit;
         }
-        const qint64 row = Db::insert(QStringLiteral("INSERT INTO uwdlogs (flag, status, user_id, amount, created_at, "
-                                                     "toacc, balance, op_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                                      {QStringLiteral("1"), QStringLiteral("0"), accountId, amount.toString(),
-                                       creationDate(), QString(QLatin1String("")), coins.toString(), opId});
-        Db::ExecuteCommand(QStringLiteral("UPDATE uwdlogs SET trxid = ? WHERE id = ?"),
-                           {trxId(QStringLiteral("EXH-"), row), row});
+        // No description: the history shows exchange rows without one.
+        const qint64 row = logRow({QVariant(), QStringLiteral("1"), QStringLiteral("0"), accountId, amount.toString(),
+                                   creationDate(), QString(QLatin1String("")), coins.toString(), opId});
+        const QString id = trxId(QStringLiteral("EXH-"), row);
+        Db::ExecuteCommand(QStringLiteral("UPDATE uwdlogs SET trxid = ? WHERE id = ?"), {id, row});
         Db::ExecuteCommand(QStringLiteral("UPDATE users SET balance = ?, bitcoin = ? WHERE id = ?"),
                            {coins.toString(), bitcoin.toString(), accountId});
-        result.trxId = trxId(QStringLiteral("EXH-"), row);
+        result.trxId = id;
         result.balance = coins;
         result.bitcoin = bitcoin;
     });

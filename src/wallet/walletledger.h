@@ -91,9 +91,13 @@ public:
     // Bitcoin to Ravlo the reverse. Writes one "EXH-" row.
     static ExchangeResult exchange(qint64 accountId, Currency from, Currency to, Money amount, Money coinPrice,
                                    Money bitcoinPrice, const QString &opId = newOpId());
+    // Ravlo to Bitcoin or Bitcoin to Ravlo; nothing else is exchanged.
+    static bool canExchange(Currency from, Currency to);
     // The amount an exchange credits, rounded once, half away from zero.
     static Money converted(Money amount, Currency from, Money coinPrice, Money bitcoinPrice);
 
+    // A history row's number: the prefix ("SENT-", "Rcvd-", "EXH-") and the row's id in five digits or more.
+    static QString trxId(const QString &prefix, qint64 rowId);
     // True when rows of the operation are in the database.
     static bool isRecorded(const QString &opId);
     static QString newOpId();

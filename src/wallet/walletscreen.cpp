@@ -196,7 +196,6 @@ QLineEdit *WalletScreen::addHidden(const char *name)
     auto *box = new QLineEdit(this);
     box->setObjectName(QString::fromLatin1(name));
     box->setVisible(false);
-    selectAllOnFocus(box);
     return box;
 }
 

@@ -15,10 +15,11 @@ class QPushButton;
 
 namespace ravlo {
 
-// What the send, exchange, receive and simple send screens share: the dashboard's
-// navigation column with the signed-in id, name and e-mail above it, the title
-// with "(RAVLO)" beside it, the "Send" / "Receive" tabs over a thin line, and
-// the unloading rule (one instance, forgotten when closed).
+// What the wallet's screens (send, exchange, receive, simple send, support,
+// profile) share: the dashboard's navigation column with the signed-in id,
+// name and e-mail above it, the title with "(RAVLO)" beside it, the tab row over
+// a thin line ("Send" / "Receive", or a single caption), and the unloading rule
+// (one instance, forgotten when closed).
 class WalletScreen : public QDialog {
     Q_OBJECT
 public:
