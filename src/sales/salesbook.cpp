@@ -1,10 +1,10 @@
 #include "sales/salesbook.h"
 
+#include "foundation/dates.h"
 #include "foundation/db.h"
 #include "foundation/errors.h"
 #include "foundation/moneyformat.h"
 
-#include <QLocale>
 #include <sodium.h>
 
 namespace ravlo {
@@ -54,7 +54,8 @@ void SalesBook::save(Sale &sale, bool decrementStock)
 {
     if (sale.lines.isEmpty())
         throw InputError(QStringLiteral("The sale has no lines."));
-    const QString date = QLocale::system().toString(sale.when, QLocale::ShortFormat);
+    // The general date and time form every stored date and time has, whatever the till's locale.
+    const QString date = modificationDate(sale.when);
     const QString insert = QStringLiteral(
         "INSERT INTO tblsales (InvoiceNo, ProductCD, Description, UnitPrice, Quantity, SubTotal, CashTend, "
         "CashChange, DateEncoded, EncodedBy) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");

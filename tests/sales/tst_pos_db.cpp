@@ -1,5 +1,6 @@
 // The sale screen, the cash tender and the item look-up, driven offscreen on a
 // real database; the sale store's one transaction.
+#include "foundation/dates.h"
 #include "foundation/db.h"
 #include "foundation/moneyformat.h"
 #include "foundation/reportview.h"
@@ -59,8 +60,8 @@ struct Till {
 
 ResultSet salesRows()
 {
-    return Db::query(QStringLiteral("SELECT InvoiceNo, ProductCD, Quantity, SubTotal, CashTend, CashChange, EncodedBy "
-                                    "FROM tblsales ORDER BY id"));
+    return Db::query(QStringLiteral("SELECT InvoiceNo, ProductCD, Quantity, SubTotal, CashTend, CashChange, EncodedBy, "
+                                    "DateEncoded FROM tblsales ORDER BY id"));
 }
 
 } // namespace
@@ -273,6 +274,8 @@ void PosTest::saleIsOneTransaction()
         QCOMPARE(rs.text("CashTend"), QStringLiteral("50"));
         QCOMPARE(rs.text("CashChange"), QStringLiteral("19.5"));
         QCOMPARE(rs.text("EncodedBy"), QStringLiteral("cashier1"));
+        // The stored date and time form, whatever the till's locale: the program reads it back.
+        QCOMPARE(parseStoredDate(rs.text("DateEncoded")).date(), QDate::currentDate());
     }
     QCOMPARE(codes, (QStringList{"A", "B", "C"}));
     rs.moveFirst();
