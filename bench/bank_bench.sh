@@ -22,31 +22,18 @@ ops=${2:-1000}
 rounds=${3:-5}
 seed=${RAVLO_BANK_SEED:-20261213}
 clients=8
+. "$here/bank_common.sh"
 
 server=$(mktemp -d /tmp/ravlo-bank-bench.XXXXXX)
 trap '"$root/scripts/mariadb-test-server.sh" stop "$server"' EXIT
 eval "$("$root/scripts/mariadb-test-server.sh" start "$server")"
-cat >"$server/ravlo.ini" <<INI
-[database]
-driver=mysql
-host=$RAVLO_TEST_MYSQL_HOST
-port=$RAVLO_TEST_MYSQL_PORT
-name=$RAVLO_TEST_MYSQL_NAME
-user=$RAVLO_TEST_MYSQL_USER
-INI
+write_ini "$server/ravlo.ini"
 export RAVLO_CONFIG="$server/ravlo.ini" RAVLO_DB_PASSWORD="$RAVLO_TEST_MYSQL_PASSWORD"
 "$build/ravloctl" init-db >/dev/null
 
 sql() { mariadb --socket="$RAVLO_TEST_MYSQL_SOCKET" -uroot -N -B "$RAVLO_TEST_MYSQL_NAME" -e "$1"; }
 
-# Ten accounts with the test's starting balances and an empty log; prints their ids.
-fresh_accounts() {
-  sql "DELETE FROM uwdlogs; DELETE FROM users;
-       INSERT INTO users (username, balance, bitcoin, status, accnum)
-         SELECT CONCAT('bank', seq), 1000 + 250 * seq + 0.12345678 * seq, 1.5 + 0.25 * seq, '1', CONCAT('BANK-', seq)
-         FROM seq_0_to_9;
-       SELECT GROUP_CONCAT(id ORDER BY id) FROM users;"
-}
+fresh_accounts() { sql "$FRESH_ACCOUNTS"; }
 
 # The unsafe sequence runs on the log as it first was: trxids without a unique key.
 unique_trxid() {
@@ -70,14 +57,9 @@ run() {
   after=$(sql "SELECT SUM(balance) FROM users")
   created=$(sql "SELECT $after - $before")
   duplicates=$(sql "SELECT COUNT(*) - COUNT(DISTINCT trxid) FROM uwdlogs")
-  cat "$server"/out.* | awk -v created="$created" -v duplicates="$duplicates" '
-    /^summary/ {
-      for (i = 2; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
-      done += v["done"]; refused += v["refused"]; failed += v["failed"] + v["unknown"]
-      if (first == "" || v["start_ms"] < first) first = v["start_ms"]
-      if (v["end_ms"] > last) last = v["end_ms"]
-    }
-    END { printf "%.0f %d %d %d %s %d\n", (done + refused + failed) / ((last - first) / 1000), done, refused, failed, created, duplicates }'
+  cat "$server"/out.* | sum_summaries '
+    printf "%.0f %d %d %d %s %d\n", (done + refused + failed) / ((last - first) / 1000), done, refused, failed,
+      created, duplicates' -v created="$created" -v duplicates="$duplicates"
 }
 
 echo "bank workload: $clients clients x $ops sends, seed $seed, $rounds rounds"

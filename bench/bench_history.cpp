@@ -5,6 +5,7 @@
 //
 //   build/bench/bench_history [rows]
 //   build/bench/bench_history --memory [rows]   peak memory of the dashboard holding the rows
+#include "benchsupport.h"
 #include "foundation/db.h"
 #include "foundation/reportview.h"
 #include "foundation/sharedresources.h"
@@ -19,19 +20,14 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <memory>
 #include <cstdio>
 
 using namespace ravlo;
+using ravlo::bench::median;
+using ravlo::bench::openSqlite;
 
 namespace {
-double median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
-
 long peakRssKb()
 {
     QFile f(QStringLiteral("/proc/self/status"));
@@ -133,17 +129,6 @@ void run(const char *backend, int rows)
                 backend, rows, median(plain), median(shown), ratio, median(sorted), peakRssKb() / 1024,
                 median(fetched), median(shown) - median(fetched), median(whole), median(wholeRatios));
 }
-// Opens (creating) a SQLite database in dir.
-DbSettings openSqlite(const QTemporaryDir &dir)
-{
-    DbSettings s;
-    s.path = dir.filePath(QStringLiteral("bench.sqlite"));
-    DbError e;
-    if (!Db::tryOpen(s, &e))
-        throw e;
-    return s;
-}
-
 // A fresh process that opens the dashboard on the rows, as the program does after
 // a login, and reports its peak memory.
 int memory(int rows)
@@ -181,20 +166,8 @@ int main(int argc, char *argv[])
         run("sqlite", rows);
         Db::close();
 
-        if (!qEnvironmentVariable("RAVLO_BENCH_MYSQL_PORT").isEmpty()) {
-            DbSettings m;
-            m.driver = QStringLiteral("mysql");
-            m.host = QStringLiteral("127.0.0.1");
-            m.port = qEnvironmentVariable("RAVLO_BENCH_MYSQL_PORT").toInt();
-            m.user = qEnvironmentVariable("RAVLO_BENCH_MYSQL_USER");
-            m.password = qEnvironmentVariable("RAVLO_BENCH_MYSQL_PASSWORD");
-            m.name = qEnvironmentVariable("RAVLO_BENCH_MYSQL_NAME");
-            DbError e;
-            if (!Db::tryOpen(m, &e))
-                throw e;
-            Db::migrate();
+        if (bench::openBenchMysql())
             run("mariadb", rows);
-        }
     } catch (const DbError &e) {
         std::fprintf(stderr, "bench_history: %s %s\n", qPrintable(e.number()), qPrintable(e.description()));
         return 1;

@@ -6,6 +6,7 @@
 //   (target <= 5 ms).
 //
 //   build/bench/bench_pos [products]
+#include "benchsupport.h"
 #include "foundation/db.h"
 #include "foundation/reportview.h"
 #include "sales/frmlookup.h"
@@ -25,14 +26,9 @@
 #include <cstdio>
 
 using namespace ravlo;
+using ravlo::bench::median;
 
 namespace {
-
-double median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
 
 const char *kWords[] = {"Apple", "Bread", "Candle", "Detergent", "Eggs", "Flour", "Garlic", "Honey", "Ink", "Juice",
                         "Ketchup", "Lemon", "Milk", "Noodles", "Oil", "Pepper", "Quinoa", "Rice", "Soap", "Tea",
@@ -129,7 +125,6 @@ void lookUp(const char *backend, int products)
 // 500 lines on the screen, then one more: the line and the total.
 void saleLines()
 {
-    Db::ExecuteCommand(QStringLiteral("DELETE FROM tblproduct"));
     seed(600);
     frmPOS pos;
     pos.setAttribute(Qt::WA_DeleteOnClose, false);
@@ -163,28 +158,13 @@ int main(int argc, char *argv[])
     const int products = argc > 1 ? std::atoi(argv[1]) : 100000;
     try {
         QTemporaryDir dir;
-        DbSettings s;
-        s.path = dir.filePath(QStringLiteral("bench.sqlite"));
-        DbError e;
-        if (!Db::tryOpen(s, &e))
-            throw e;
+        bench::openSqlite(dir);
         saleLines();
         lookUp("sqlite", products);
         Db::close();
 
-        if (!qEnvironmentVariable("RAVLO_BENCH_MYSQL_PORT").isEmpty()) {
-            DbSettings m;
-            m.driver = QStringLiteral("mysql");
-            m.host = QStringLiteral("127.0.0.1");
-            m.port = qEnvironmentVariable("RAVLO_BENCH_MYSQL_PORT").toInt();
-            m.user = qEnvironmentVariable("RAVLO_BENCH_MYSQL_USER");
-            m.password = qEnvironmentVariable("RAVLO_BENCH_MYSQL_PASSWORD");
-            m.name = qEnvironmentVariable("RAVLO_BENCH_MYSQL_NAME");
-            if (!Db::tryOpen(m, &e))
-                throw e;
-            Db::migrate();
+        if (bench::openBenchMysql())
             lookUp("mariadb", products);
-        }
     } catch (const Failure &e) {
         std::fprintf(stderr, "bench_pos: %s %s\n", qPrintable(e.number()), qPrintable(e.description()));
         return 1;

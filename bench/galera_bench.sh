@@ -21,6 +21,7 @@ ops=${2:-500}
 rounds=${3:-3}
 seed=${RAVLO_BANK_SEED:-20261213}
 clients=8
+. "$here/bank_common.sh"
 
 work=$(mktemp -d /tmp/ravlo-galera-bench.XXXXXX)
 chmod 755 "$work"
@@ -28,14 +29,7 @@ trap '"$root/scripts/mariadb-test-server.sh" stop "$work/single"; "$root/scripts
 eval "$("$root/scripts/mariadb-test-server.sh" start "$work/single")"
 eval "$("$root/scripts/galera-test-cluster.sh" start "$work/cluster")"
 
-cat >"$work/single.ini" <<INI
-[database]
-driver=mysql
-host=$RAVLO_TEST_MYSQL_HOST
-port=$RAVLO_TEST_MYSQL_PORT
-name=$RAVLO_TEST_MYSQL_NAME
-user=$RAVLO_TEST_MYSQL_USER
-INI
+write_ini "$work/single.ini"
 h1=$(echo "$RAVLO_TEST_GALERA_HOSTS" | cut -d, -f1)
 h2=$(echo "$RAVLO_TEST_GALERA_HOSTS" | cut -d, -f2)
 h3=$(echo "$RAVLO_TEST_GALERA_HOSTS" | cut -d, -f3)
@@ -61,12 +55,7 @@ conflicts() {   # single | cluster
 
 # run single|cluster: prints sends/s done refused failed conflicts-per-1000
 run() {
-  fresh="DELETE FROM uwdlogs; DELETE FROM users;
-         INSERT INTO users (username, balance, bitcoin, status, accnum)
-           SELECT CONCAT('bank', seq), 1000 + 250 * seq + 0.12345678 * seq, 1.5 + 0.25 * seq, '1', CONCAT('BANK-', seq)
-           FROM seq_0_to_9;
-         SELECT GROUP_CONCAT(id ORDER BY id) FROM users;"
-  if [ "$1" = single ]; then ids=$(single_sql "$fresh"); else ids=$(node_sql 1 "$fresh"); fi
+  if [ "$1" = single ]; then ids=$(single_sql "$FRESH_ACCOUNTS"); else ids=$(node_sql 1 "$FRESH_ACCOUNTS"); fi
   before=$(conflicts "$1")
   for c in $(seq 0 $((clients - 1))); do
     if [ "$1" = single ]; then
@@ -79,15 +68,10 @@ run() {
   done
   wait
   after=$(conflicts "$1")
-  cat "$work"/out.* | awk -v conflicts=$((after - before)) '
-    /^summary/ {
-      for (i = 2; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
-      done += v["done"]; refused += v["refused"]; failed += v["failed"] + v["unknown"]
-      if (first == "" || v["start_ms"] < first) first = v["start_ms"]
-      if (v["end_ms"] > last) last = v["end_ms"]
-    }
-    END { n = done + refused + failed
-          printf "%.0f %d %d %d %.1f\n", n / ((last - first) / 1000), done, refused, failed, conflicts * 1000 / n }'
+  cat "$work"/out.* | sum_summaries '
+    n = done + refused + failed
+    printf "%.0f %d %d %d %.1f\n", n / ((last - first) / 1000), done, refused, failed, conflicts * 1000 / n' \
+    -v conflicts=$((after - before))
 }
 
 echo "bank workload: $clients clients x $ops sends, seed $seed, $rounds rounds"

@@ -5,6 +5,7 @@
 // killed and rejoins; every node must hold exactly what the clients report.
 #include "foundation/db.h"
 #include "support/bankchecks.h"
+#include "support/testdb.h"
 #include "wallet/walletledger.h"
 
 #include <QElapsedTimer>
@@ -81,11 +82,7 @@ private:
 
 void GaleraClusterTest::initTestCase()
 {
-    if (!QFile::exists(kProvider)) {
-        if (!qEnvironmentVariableIsEmpty("CI"))
-            QFAIL("galera-4 is not installed (scripts/install-deps.sh installs it) -- CI is set, so this counts as a failure");
-        QSKIP("galera-4 is not installed (scripts/install-deps.sh installs it)");
-    }
+    RAVLO_REQUIRE_SERVER_PART(QFile::exists(kProvider), "galera-4 is not installed (scripts/install-deps.sh installs it)");
     QVERIFY(m_dir.isValid());
     // The servers run as the mysql user, who must reach their folders.
     QFile::setPermissions(m_dir.path(), QFile::permissions(m_dir.path()) | QFileDevice::ExeOther | QFileDevice::ExeGroup);
@@ -247,23 +244,12 @@ qint64 GaleraClusterTest::conflicts(int node) const
 void GaleraClusterTest::bankWorkload()
 {
     constexpr int kClients = 8, kOps = 150, kDeadline = 150, kKilled = 2;
-    const Money coinPrice = Money::parseOrThrow(u"2.25"), bitcoinPrice = Money::parseOrThrow(u"310.5");
     Db::close();
     DbError why;
     QVERIFY2(Db::tryOpen(m_db, &why), qPrintable(why.description()));
     Db::ExecuteCommand(QStringLiteral("DELETE FROM uwdlogs"));
     Db::ExecuteCommand(QStringLiteral("DELETE FROM users"));
-    QMap<qint64, Holding> start;
-    QStringList ids;
-    for (int i = 0; i < 10; ++i) {
-        const Holding h{Money::fromUnits((1000 + 250 * i) * __int128(100000000) + 12345678 * i),
-                        Money::fromUnits(150000000 + 25000000 * i)};
-        const qint64 id = Db::insert(
-            QStringLiteral("INSERT INTO users (username, balance, bitcoin, status, accnum) VALUES (?, ?, ?, '1', ?)"),
-            {QStringLiteral("bank%1").arg(i), h.coins.toString(), h.bitcoin.toString(), QStringLiteral("BANK-%1").arg(i)});
-        start.insert(id, h);
-        ids << QString::number(id);
-    }
+    const Accounts accounts = seedAccounts(10);
     Db::close();
     qint64 conflictsBefore = 0;
     for (int n = 1; n <= 3; ++n)
@@ -272,7 +258,7 @@ void GaleraClusterTest::bankWorkload()
     // Client c starts on node c % 3 + 1 and fails over along the ring.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("RAVLO_DB_PASSWORD"), m_db.password);
-    Clients procs({m_dir.path(), 20261213, kOps, ids, coinPrice, bitcoinPrice, kDeadline});
+    Clients procs({m_dir.path(), 20261213, kOps, accounts.ids, kCoinPrice, kBitcoinPrice, kDeadline});
     for (int c = 0; c < kClients; ++c) {
         QStringList hosts;
         for (int k = 0; k < 3; ++k)
@@ -345,21 +331,17 @@ void GaleraClusterTest::bankWorkload()
         one.hosts = {m_db.hosts.at(n - 1)};
         Db::close();
         QVERIFY2(Db::tryOpen(one, &why), qPrintable(why.description()));
-        for (const QString &p : checkDatabase(start, ops, coinPrice, bitcoinPrice))
+        for (const QString &p : checkDatabase(accounts.start, ops, kCoinPrice, kBitcoinPrice))
             problems << QStringLiteral("node %1: %2").arg(n).arg(p);
     }
     qint64 conflictsAfter = 0;
     for (int n = 1; n <= 3; ++n)
         conflictsAfter += conflicts(n);
-    QMap<QString, int> outcomes;
+    const QMap<QString, int> outcomes = countOutcomes(ops);
+    const QString tally = tallyText(outcomes);
     int errors = 0;
-    for (const JournalOp &op : ops) {
-        ++outcomes[op.outcome.isEmpty() ? QStringLiteral("unfinished") : op.outcome];
+    for (const JournalOp &op : ops)
         errors += op.outcome == QLatin1String("error") || op.outcome.isEmpty() ? 1 : 0;
-    }
-    QString tally;
-    for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)
-        tally += QStringLiteral(" %1 %2").arg(it.key()).arg(it.value());
     QStringList waits;
     for (auto it = continued.cbegin(); it != continued.cend(); ++it)
         waits << QStringLiteral("%1%2:%3").arg(it.key()).arg(it.key() % 3 + 1 == kKilled ? QStringLiteral("*") : QString())

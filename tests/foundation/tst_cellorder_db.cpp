@@ -2,12 +2,14 @@
 #include "foundation/db.h"
 #include "foundation/reportview.h"
 #include "foundation/resultset.h"
+#include "support/screens.h"
 #include "support/testdb.h"
 
 #include <QtTest>
 
 using namespace ravlo;
 using ravlo::test::TestDb;
+using ravlo::test::columnTexts;
 
 namespace {
 
@@ -20,14 +22,6 @@ QStringList columnTexts(const ResultSet &rs, const QString &name)
     return texts;
 }
 
-QStringList columnTexts(const ReportView &view, int c)
-{
-    QStringList texts;
-    for (int r = 0; r < view.rowCount(); ++r)
-        texts << view.text(r, c);
-    return texts;
-}
-
 } // namespace
 
 class TestCellOrderDb : public QObject {
@@ -36,9 +30,7 @@ private slots:
     void initTestCase() { RAVLO_REQUIRE_DB(); }
     void init()
     {
-        if (!Db::isOpen())
-            TestDb::openFresh();
-        TestDb::clearTables();
+        TestDb::reset();
     }
 
     void amountsSortExactly();

@@ -1,6 +1,7 @@
 #include "foundation/reportmodel.h"
 #include "foundation/reportview.h"
 #include "foundation/twips.h"
+#include "support/screens.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
@@ -11,16 +12,9 @@
 #include <QTest>
 
 using namespace ravlo;
+using ravlo::test::columnTexts;
 
 namespace {
-
-QStringList column(const ReportView &view, int c)
-{
-    QStringList texts;
-    for (int r = 0; r < view.rowCount(); ++r)
-        texts.append(view.text(r, c));
-    return texts;
-}
 
 QIcon solidIcon(Qt::GlobalColor color)
 {
@@ -72,12 +66,12 @@ void TestReportView::modelContract()
     view.sortByColumnClick(1);
     QCOMPARE(view.addRow("d", {"5"}, solidIcon(Qt::blue)), 1);   // c, d, b, a
     view.setText(1, 1, "300");
-    QCOMPARE(column(view, 0), QStringList({"c", "b", "a", "d"}));
+    QCOMPARE(columnTexts(view, 0), QStringList({"c", "b", "a", "d"}));
     view.setIcon(0, {});
     QVERIFY(view.icon(0).isNull());
     QVERIFY(!view.icon(1).isNull());
     view.removeRow(2);
-    QCOMPARE(column(view, 0), QStringList({"c", "b", "d"}));
+    QCOMPARE(columnTexts(view, 0), QStringList({"c", "b", "d"}));
     view.addColumn("Late", 500);
     view.setText(0, 3, "x");
     QCOMPARE(view.text(0, 3), QString("x"));
@@ -116,7 +110,7 @@ void TestReportView::headerClickRule()
         QVERIFY(view.isSorted());
         QCOMPARE(view.sortColumn(), step.click);
         QCOMPARE(view.sortOrder(), step.order);
-        QCOMPARE(column(view, 0), step.names);
+        QCOMPARE(columnTexts(view, 0), step.names);
         QCOMPARE(view.header()->sortIndicatorSection(), step.click);
         QCOMPARE(view.header()->sortIndicatorOrder(), step.order);
     }
@@ -127,11 +121,11 @@ void TestReportView::headerClickRule()
     const QPoint onAmount(view.header()->sectionViewportPosition(1) + 5, view.header()->height() / 2);
     QTest::mouseClick(view.header()->viewport(), Qt::LeftButton, {}, onAmount);
     QCOMPARE(view.sortOrder(), Qt::DescendingOrder);
-    QCOMPARE(column(view, 0), QStringList({"a", "c", "b"}));
+    QCOMPARE(columnTexts(view, 0), QStringList({"a", "c", "b"}));
 
     view.sortBy(-1, Qt::AscendingOrder);
     QVERIFY(!view.isSorted());
-    QCOMPARE(column(view, 0), QStringList({"b", "a", "c"}));
+    QCOMPARE(columnTexts(view, 0), QStringList({"b", "a", "c"}));
     view.sortByColumnClick(0);
     QCOMPARE(view.sortOrder(), Qt::AscendingOrder);
 }
@@ -198,11 +192,11 @@ void TestReportView::typedSort()
     view.setRows(rows);
 
     view.sortBy(1, Qt::AscendingOrder);
-    QCOMPARE(column(view, 1), ascending);
+    QCOMPARE(columnTexts(view, 1), ascending);
     view.sortBy(1, Qt::DescendingOrder);
     QStringList descending = ascending;
     std::reverse(descending.begin(), descending.end());
-    QCOMPARE(column(view, 1), descending);
+    QCOMPARE(columnTexts(view, 1), descending);
 }
 
 // Texts compare without regard to case, then with it, exactly as Qt's own
@@ -231,7 +225,7 @@ void TestReportView::textOrderMatchesQt()
     view.addColumn("Text", 1500);
     view.setRows(rows);
     view.sortBy(0, Qt::AscendingOrder);
-    QCOMPARE(column(view, 0), texts);
+    QCOMPARE(columnTexts(view, 0), texts);
 }
 
 // Rows that compare equal keep the order they were added in, whichever the
@@ -245,9 +239,9 @@ void TestReportView::equalRowsKeepAddedOrder()
                   {"a", "7"}, {"3/5/2019", "8"}, {"2019-03-05", "9"}});
     view.sortBy(1, Qt::DescendingOrder);
     view.sortBy(0, Qt::AscendingOrder);
-    QCOMPARE(column(view, 1), QStringList({"5", "6", "8", "9", "4", "2", "7", "1", "3"}));
+    QCOMPARE(columnTexts(view, 1), QStringList({"5", "6", "8", "9", "4", "2", "7", "1", "3"}));
     view.sortBy(0, Qt::DescendingOrder);
-    QCOMPARE(column(view, 1), QStringList({"1", "3", "2", "7", "4", "8", "9", "5", "6"}));
+    QCOMPARE(columnTexts(view, 1), QStringList({"1", "3", "2", "7", "4", "8", "9", "5", "6"}));
 }
 
 void TestReportView::displayOrderAndShortRows()
@@ -259,7 +253,7 @@ void TestReportView::displayOrderAndShortRows()
     view.setRows({{"b", "Oslo", "2"}, {"a"}, {"c", "Rome", "1", "extra"}, {}});
     QCOMPARE(view.rowCount(), 4);
     view.sortBy(0, Qt::DescendingOrder);
-    QCOMPARE(column(view, 0), QStringList({"c", "b", "a", ""}));
+    QCOMPARE(columnTexts(view, 0), QStringList({"c", "b", "a", ""}));
     QCOMPARE(view.text(2, 1), QString());
     QCOMPARE(view.text(2, 2), QString());
     QCOMPARE(view.text(0, 3), QString());   // no such column

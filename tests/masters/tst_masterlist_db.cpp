@@ -8,6 +8,7 @@
 #include "foundation/twips.h"
 #include "mainwindow/mdimain.h"
 #include "masters/masterlist.h"
+#include "support/screens.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 
@@ -73,19 +74,6 @@ void seedMember(const MasterTable &t)
     insertRow(t.table, {{t.keyColumn, QStringLiteral("A-001")}, {name, QStringLiteral("Alpha")}});
     insertRow(t.table, {{t.keyColumn, QStringLiteral("A-002")}, {name, QStringLiteral("Beta")}});
     insertRow(t.table, {{t.keyColumn, QStringLiteral("A-003")}});
-}
-
-qint64 count(const QString &sql, const QVariantList &values = {})
-{
-    return Db::query(sql, values).text(0, 0).toLongLong();
-}
-
-QStringList column(ReportView *lv, int c)
-{
-    QStringList out;
-    for (int r = 0; r < lv->rowCount(); ++r)
-        out << lv->text(r, c);
-    return out;
 }
 
 void clickRow(ReportView *lv, int row)
@@ -170,9 +158,7 @@ private:
 
 void MasterListTest::init()
 {
-    if (!Db::isOpen())
-        TestDb::openFresh();
-    TestDb::clearTables();
+    TestDb::reset();
     SignedIn::clearForTests();
     SignedIn::gUsername = QStringLiteral("dana");
     m_prompter = new ScriptedPrompter;
@@ -221,7 +207,7 @@ void MasterListTest::emptyTableThenFirstRecord()
     insertSupplier(QStringLiteral("SUP-00001"), QStringLiteral("Blue Hill Traders"));
     m_nav->refreshMasterList(QStringLiteral("Supplier"));
     QCOMPARE(list->lvList->columnCount(), 8);
-    QCOMPARE(column(list->lvList, 1), QStringList{"Blue Hill Traders"});
+    QCOMPARE(columnTexts(*list->lvList, 1), QStringList{"Blue Hill Traders"});
     QCOMPARE(m_prompter->messages.size(), 1);
 }
 
@@ -276,7 +262,7 @@ void MasterListTest::quickSearch()
     else
         list->cmdSearch->click();
 
-    QCOMPARE(column(list->lvList, 1), shown);
+    QCOMPARE(columnTexts(*list->lvList, 1), shown);
     QCOMPARE(m_prompter->texts(), message.isEmpty() ? QStringList() : QStringList{message});
     // A list filled by the search has no selection yet.
     const bool refilled = message.isEmpty() && !typed.trimmed().isEmpty();
@@ -291,11 +277,11 @@ void MasterListTest::sortToggle()
     MasterList *list = open(QStringLiteral("Supplier"));
     QVERIFY(list);
     clickHeader(list->lvList, 1);
-    QCOMPARE(column(list->lvList, 1), (QStringList{"Alpha", "Beta", "Gamma"}));
+    QCOMPARE(columnTexts(*list->lvList, 1), (QStringList{"Alpha", "Beta", "Gamma"}));
     clickHeader(list->lvList, 1);
-    QCOMPARE(column(list->lvList, 1), (QStringList{"Gamma", "Beta", "Alpha"}));
+    QCOMPARE(columnTexts(*list->lvList, 1), (QStringList{"Gamma", "Beta", "Alpha"}));
     clickHeader(list->lvList, 7);
-    QCOMPARE(column(list->lvList, 7), (QStringList{"ACTIVE", "INACTIVE", "PENDING"}));
+    QCOMPARE(columnTexts(*list->lvList, 7), (QStringList{"ACTIVE", "INACTIVE", "PENDING"}));
 }
 
 void MasterListTest::noSelection_data()
@@ -330,7 +316,7 @@ void MasterListTest::noSelection()
     QCOMPARE(m_prompter->texts(), QStringList{"Invalid selection.Can't proceed to this operation!"});
     QCOMPARE(m_prompter->messages.constFirst().title, QStringLiteral("Supplier"));
     QVERIFY(m_nav->entries.isEmpty());
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblsupplier")), 2);
+    QCOMPARE(firstCell(QStringLiteral("SELECT COUNT(*) FROM tblsupplier")).toLongLong(), 2);
 }
 
 void MasterListTest::deleteRow_data()
@@ -362,15 +348,15 @@ void MasterListTest::deleteRow()
     QCOMPARE(ask.title, QStringLiteral("Supplier"));
     const QStringList all{"ACME Tools", "Blue Hill Traders", "Cedar Supply"};
     const QStringList left{"ACME Tools", "Cedar Supply"};
-    QCOMPARE(column(list->lvList, 1), yes ? left : all);
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblsupplier")), yes ? 2 : 3);
+    QCOMPARE(columnTexts(*list->lvList, 1), yes ? left : all);
+    QCOMPARE(firstCell(QStringLiteral("SELECT COUNT(*) FROM tblsupplier")).toLongLong(), yes ? 2 : 3);
     QCOMPARE(list->selectedKey(), yes ? QString() : QStringLiteral("SUP-00002"));
     // The deleted row's values stay in its history.
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblaudit WHERE table_name = 'tblsupplier' "
-                                  "AND record_key = 'SUP-00002' AND field = 'Description' "
-                                  "AND old_value = 'Blue Hill Traders' AND new_value IS NULL")),
+    QCOMPARE(firstCell(QStringLiteral("SELECT COUNT(*) FROM tblaudit WHERE table_name = 'tblsupplier' "
+                                      "AND record_key = 'SUP-00002' AND field = 'Description' "
+                                      "AND old_value = 'Blue Hill Traders' AND new_value IS NULL")).toLongLong(),
              yes ? 1 : 0);
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblaudit WHERE record_key <> 'SUP-00002'")), 0);
+    QCOMPARE(firstCell(QStringLiteral("SELECT COUNT(*) FROM tblaudit WHERE record_key <> 'SUP-00002'")).toLongLong(), 0);
 }
 
 void MasterListTest::exportAfterSearch()
@@ -609,8 +595,8 @@ void MasterListTest::members()
     QCOMPARE(m_nav->entries, entry.isEmpty() ? QStringList() : QStringList{entry});
     if (situation == QLatin1String("refused delete")) {
         // Nothing half-done: the row and an empty history.
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ") + t.table), 3);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblaudit")), 0);
+        QCOMPARE(firstCell(QStringLiteral("SELECT COUNT(*) FROM ") + t.table).toLongLong(), 3);
+        QCOMPARE(firstCell(QStringLiteral("SELECT COUNT(*) FROM tblaudit")).toLongLong(), 0);
     }
 }
 
@@ -648,9 +634,9 @@ void MasterListTest::categoryGuard()
                 : QStringList{kConfirmDelete.arg(QLatin1String("Beverages")), kDeleted};
     QCOMPARE(m_prompter->texts(), expected);
     QCOMPARE(m_prompter->messages.constFirst().icon, refused ? Icon::Exclamation : Icon::Critical);
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tblpcategory WHERE CategoryCD = 'CAT-01'")), refused ? 1 : 0);
+    QCOMPARE(firstCell(QStringLiteral("SELECT COUNT(*) FROM tblpcategory WHERE CategoryCD = 'CAT-01'")).toLongLong(), refused ? 1 : 0);
     const QStringList shown = refused ? QStringList{"CAT-01", "CAT-02"} : QStringList{"CAT-02"};
-    QCOMPARE(column(list->lvList, 0), shown);
+    QCOMPARE(columnTexts(*list->lvList, 0), shown);
 }
 
 void MasterListTest::windows_data()
@@ -724,7 +710,7 @@ void MasterListTest::refreshOpensClosedList()
     QCoreApplication::processEvents();
     auto *list = m_main->findChild<MasterList *>(QStringLiteral("frmZipCode"));
     QVERIFY(list);
-    QCOMPARE(column(list->lvList, 0), (QStringList{"A-001", "A-002", "A-003"}));
+    QCOMPARE(columnTexts(*list->lvList, 0), (QStringList{"A-001", "A-002", "A-003"}));
     QVERIFY(m_prompter->messages.isEmpty());
 }
 

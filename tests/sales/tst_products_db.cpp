@@ -28,6 +28,7 @@
 using namespace ravlo;
 using ravlo::test::ScriptedPrompter;
 using ravlo::test::TestDb;
+using ravlo::test::columnTexts;
 using ravlo::test::firstCell;
 
 namespace {
@@ -78,14 +79,6 @@ void fillEntry(frmProductAE *d, const QString &unit, const QString &selling, con
     typePrice(d->txtSellingPrice, selling);
     d->txtRemarks->setPlainText(remarks);
     d->txtDescription->setText(description);
-}
-
-QStringList column(const ReportView *list, int c)
-{
-    QStringList out;
-    for (int r = 0; r < list->rowCount(); ++r)
-        out << list->text(r, c);
-    return out;
 }
 
 } // namespace
@@ -317,7 +310,7 @@ void ProductsTest::stockListsCompareCountsAsNumbers()
     StockWatchList *w = critical ? static_cast<StockWatchList *>(new frmCSList) : new frmOSList;
     w->load();
     QVERIFY(prompter.messages.isEmpty());
-    QCOMPARE(column(w->lvList, 0), listed);
+    QCOMPARE(columnTexts(*w->lvList, 0), listed);
     QCOMPARE(w->lvList->headerText(3), critical ? QStringLiteral("StocknHand") : QStringLiteral("StockonHand"));
     // Dragged smaller than 9195 x 4500 twips, it springs back.
     w->show();

@@ -17,9 +17,7 @@ private slots:
     void initTestCase() { RAVLO_REQUIRE_DB(); }
     void init()
     {
-        if (!Db::isOpen())
-            TestDb::openFresh();
-        TestDb::clearTables();
+        TestDb::reset();
     }
 
     void nextId_data();

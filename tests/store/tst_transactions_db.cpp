@@ -8,12 +8,10 @@
 #include "wallet/loginservice.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 #include <atomic>
-#include <csignal>
 #include <thread>
 
 using namespace ravlo;
@@ -21,8 +19,6 @@ using ravlo::test::TcpProxy;
 using ravlo::test::TestDb;
 
 namespace {
-
-QSqlDatabase otherConnection(const QString &name) { return TestDb::openOther(name); }
 
 bool exec(QSqlDatabase &db, const QString &sql)
 {
@@ -52,7 +48,7 @@ QString connectionId() { return Db::query(QStringLiteral("SELECT CONNECTION_ID()
 void killConnection(const QString &id)
 {
     {
-        QSqlDatabase killer = otherConnection(QStringLiteral("killer"));
+        QSqlDatabase killer = TestDb::openOther(QStringLiteral("killer"));
         exec(killer, QStringLiteral("KILL CONNECTION ") + id);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("killer"));
@@ -225,7 +221,7 @@ void TransactionsTest::deadlockIsRetried()
             // the victim), then waits for a, which we hold, while we wait for b.
             other = std::thread([&] {
                 {
-                    QSqlDatabase db = otherConnection(QStringLiteral("other"));
+                    QSqlDatabase db = TestDb::openOther(QStringLiteral("other"));
                     exec(db, QStringLiteral("START TRANSACTION"));
                     exec(db, QStringLiteral("UPDATE users SET balance = balance + 1 WHERE id > %1").arg(b));
                     exec(db, QStringLiteral("UPDATE users SET balance = 50 WHERE id = %1").arg(b));
@@ -264,7 +260,7 @@ void TransactionsTest::busyIsRetried()
         auto held = std::make_shared<std::atomic<bool>>(false);
         std::thread t([held, ms] {
             {
-                QSqlDatabase db = otherConnection(QStringLiteral("other"));
+                QSqlDatabase db = TestDb::openOther(QStringLiteral("other"));
                 exec(db, QStringLiteral("BEGIN IMMEDIATE"));
                 exec(db, QStringLiteral("INSERT INTO prices (price) VALUES ('1')"));
                 *held = true;
@@ -339,11 +335,8 @@ void TransactionsTest::frozenServerGivesAnErrorInBoundedTime()
 {
     if (!TestDb::isMysql())
         QSKIP("a server process is needed to freeze");
-    const QString socket = qEnvironmentVariable("RAVLO_TEST_MYSQL_SOCKET");
-    QFile pidFile(QFileInfo(socket).absolutePath() + QStringLiteral("/mysqld.pid"));
-    RAVLO_REQUIRE_SERVER_PART(!socket.isEmpty() && pidFile.open(QIODevice::ReadOnly),
-                              "the server's pid file is not known (RAVLO_TEST_MYSQL_SOCKET)");
-    const pid_t server = pid_t(pidFile.readAll().trimmed().toInt());
+    const pid_t server = TestDb::serverPid();
+    RAVLO_REQUIRE_SERVER_PART(server > 0, "the server's pid file is not known (RAVLO_TEST_MYSQL_SOCKET)");
     QVERIFY(server > 0);
 
     Settings all = Settings::current();
@@ -355,8 +348,8 @@ void TransactionsTest::frozenServerGivesAnErrorInBoundedTime()
     DbError e;
     QVERIFY(Db::tryOpen(all.db, &e));
 
-    auto resume = qScopeGuard([server] { ::kill(server, SIGCONT); });
-    QVERIFY(test::freezeProcess(server));
+    test::FrozenProcess frozen(server);
+    QVERIFY(frozen.frozen());
     QElapsedTimer clock;
     clock.start();
     QString number;
@@ -366,8 +359,7 @@ void TransactionsTest::frozenServerGivesAnErrorInBoundedTime()
         number = err.number();
     }
     const qint64 waited = clock.elapsed();
-    resume.dismiss();
-    ::kill(server, SIGCONT);
+    frozen.resume();
     QCOMPARE(number, QStringLiteral("2013"));
     QVERIFY2(waited < 20000, qPrintable(QString::number(waited)));
     // Once the server answers again, so does the program.

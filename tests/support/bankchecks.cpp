@@ -27,6 +27,21 @@ QString fileText(const QString &path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+Accounts seedAccounts(int count)
+{
+    Accounts a;
+    for (int i = 0; i < count; ++i) {
+        const Holding h{Money::fromUnits((1000 + 250 * i) * __int128(100000000) + 12345678 * i),
+                        Money::fromUnits(150000000 + 25000000 * i)};
+        const qint64 id = Db::insert(
+            QStringLiteral("INSERT INTO users (username, balance, bitcoin, status, accnum) VALUES (?, ?, ?, '1', ?)"),
+            {QStringLiteral("bank%1").arg(i), h.coins.toString(), h.bitcoin.toString(), QStringLiteral("BANK-%1").arg(i)});
+        a.start.insert(id, h);
+        a.ids << QString::number(id);
+    }
+    return a;
+}
+
 int endedOps(const QStringList &journals)
 {
     int n = 0;
@@ -73,6 +88,22 @@ bool isConnectionFailure(const JournalOp &op)
                                    QStringLiteral("failed:2006"), QStringLiteral("failed:2013"),
                                    QStringLiteral("failed:4031")};
     return codes.contains(op.outcome) || op.outcome == QLatin1String("unknown");
+}
+
+QMap<QString, int> countOutcomes(const QList<JournalOp> &ops)
+{
+    QMap<QString, int> outcomes;
+    for (const JournalOp &op : ops)
+        ++outcomes[op.outcome.isEmpty() ? QStringLiteral("unfinished") : op.outcome];
+    return outcomes;
+}
+
+QString tallyText(const QMap<QString, int> &outcomes)
+{
+    QString tally;
+    for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)
+        tally += QStringLiteral(" %1 %2").arg(it.key()).arg(it.value());
+    return tally;
 }
 
 QStringList checkDatabase(const QMap<qint64, Holding> &start, const QList<JournalOp> &ops, Money coinPrice,

@@ -20,6 +20,19 @@ struct Holding {
     Money bitcoin;
 };
 
+// The prices every run of the workload uses (bank_client's defaults too).
+inline const Money kCoinPrice = Money::parseOrThrow(u"2.25");
+inline const Money kBitcoinPrice = Money::parseOrThrow(u"310.5");
+
+// The workload's accounts bank0, bank1, ... on the open connection, with
+// holdings that differ in every decimal place: what each started with, by id,
+// and the ids as the clients take them.
+struct Accounts {
+    QMap<qint64, Holding> start;
+    QStringList ids;
+};
+Accounts seedAccounts(int count);
+
 struct JournalOp {
     QString opId, kind, direction, outcome, detail;
     qint64 from = 0, to = 0;
@@ -34,6 +47,10 @@ int endedOps(const QStringList &journals);
 QList<JournalOp> readJournals(const QStringList &journals, QStringList *problems);
 // An outcome a lost connection or server explains.
 bool isConnectionFailure(const JournalOp &op);
+// How many operations ended each way ("unfinished": no end in the journal).
+QMap<QString, int> countOutcomes(const QList<JournalOp> &ops);
+// Those counts as " done 120 refused 9 ...", for messages.
+QString tallyText(const QMap<QString, int> &outcomes);
 // On the open connection: every coin and log row accounted for by the journals
 // (each done operation present, no failed one, two rows per send, unique
 // trxids, balances as the rows say, none negative, totals conserved); the

@@ -41,4 +41,28 @@ inline bool freezeProcess(pid_t pid, int timeoutMs = 5000)
     return false;
 }
 
+// A process frozen for one test and always let go again: by resume(), or when
+// this goes out of scope, so a failing check cannot leave it stopped.
+class FrozenProcess {
+public:
+    explicit FrozenProcess(pid_t pid) : m_pid(pid), m_frozen(pid > 0 && freezeProcess(pid)) {}
+    ~FrozenProcess() { resume(); }
+    FrozenProcess(const FrozenProcess &) = delete;
+    FrozenProcess &operator=(const FrozenProcess &) = delete;
+
+    // True once every thread of the process has stopped.
+    bool frozen() const { return m_frozen; }
+    void resume()
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, SIGCONT);
+        m_pid = 0;
+        m_frozen = false;
+    }
+
+private:
+    pid_t m_pid;
+    bool m_frozen;
+};
+
 } // namespace ravlo::test

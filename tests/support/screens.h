@@ -1,10 +1,12 @@
 #pragma once
 
 #include "foundation/forms.h"
+#include "foundation/reportview.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QStringList>
 
 namespace ravlo::test {
 
@@ -31,6 +33,15 @@ T *openScreen()
     w->show();
     w->activate();
     return w;
+}
+
+// The texts of one column of a list, top to bottom as shown.
+inline QStringList columnTexts(const ReportView &view, int c)
+{
+    QStringList texts;
+    for (int r = 0; r < view.rowCount(); ++r)
+        texts << view.text(r, c);
+    return texts;
 }
 
 } // namespace ravlo::test

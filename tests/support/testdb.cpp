@@ -3,6 +3,7 @@
 #include "foundation/db.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
 #include <QTemporaryDir>
 #include <stdexcept>
@@ -107,6 +108,18 @@ QByteArray TestDb::configText()
         ini << "driver=sqlite\npath=" << db.path << "\n";
     ini.flush();
     return text;
+}
+
+pid_t TestDb::serverPid()
+{
+    const QString socket = qEnvironmentVariable("RAVLO_TEST_MYSQL_SOCKET");
+    if (socket.isEmpty())
+        return 0;
+    QFile pidFile(QFileInfo(socket).absolutePath() + QStringLiteral("/mysqld.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return 0;
+    const pid_t pid = pid_t(pidFile.readAll().trimmed().toInt());
+    return pid > 0 ? pid : 0;
 }
 
 QString firstCell(const QString &sql, const QVariantList &values)

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <sys/types.h>
+
 namespace ravlo::test {
 
 // The database a test runs on: RAVLO_TEST_BACKEND=sqlite (a fresh file in a
@@ -31,6 +33,9 @@ public:
     // The [database] section of a settings file that reaches the test database
     // (the password stays out: pass it in RAVLO_DB_PASSWORD).
     static QByteArray configText();
+    // The MariaDB test server's process, from the pid file beside its socket
+    // (RAVLO_TEST_MYSQL_SOCKET); 0 when unknown.
+    static pid_t serverPid();
     static QString backendName() { return isMysql() ? QStringLiteral("mariadb") : QStringLiteral("sqlite"); }
 };
 

@@ -170,9 +170,7 @@ private:
 
 void AccountTest::init()
 {
-    if (!Db::isOpen())
-        TestDb::openFresh();
-    TestDb::clearTables();
+    TestDb::reset();
     SignedIn::clearForTests();
     m_settings = Settings::current();
     frmUserAE::State = 0;

@@ -26,8 +26,6 @@ Q_DECLARE_METATYPE(Fault)
 
 namespace {
 
-const Money kCoinPrice = Money::parseOrThrow(u"2.25");
-const Money kBitcoinPrice = Money::parseOrThrow(u"310.5");
 constexpr int kAccounts = 10;
 constexpr int kDeadlineSeconds = 120;   // each client's; a healthy run takes a few seconds
 
@@ -36,11 +34,6 @@ QString serverDir()
 {
     const QString socket = qEnvironmentVariable("RAVLO_TEST_MYSQL_SOCKET");
     return socket.isEmpty() ? QString() : QFileInfo(socket).absolutePath();
-}
-
-pid_t serverPid()
-{
-    return pid_t(fileText(serverDir() + QStringLiteral("/mysqld.pid")).trimmed().toInt());
 }
 
 int runQuietly(const QString &program, const QStringList &args)
@@ -166,22 +159,12 @@ void BankTest::workload()
     m_row = QString::fromLatin1(QTest::currentDataTag());
     pid_t server = 0;
     if (fault == Fault::ServerKilled) {
-        server = serverPid();
+        server = TestDb::serverPid();
         RAVLO_REQUIRE_SERVER_PART(server > 0 && ::kill(server, 0) == 0,
                                   "the test server's process is not known or not ours to kill (RAVLO_TEST_MYSQL_SOCKET)");
     }
 
-    QMap<qint64, Holding> start;
-    QStringList ids;
-    for (int i = 0; i < kAccounts; ++i) {
-        const Holding h{Money::fromUnits((1000 + 250 * i) * __int128(100000000) + 12345678 * i),
-                        Money::fromUnits(150000000 + 25000000 * i)};
-        const qint64 id = Db::insert(
-            QStringLiteral("INSERT INTO users (username, balance, bitcoin, status, accnum) VALUES (?, ?, ?, '1', ?)"),
-            {QStringLiteral("bank%1").arg(i), h.coins.toString(), h.bitcoin.toString(), QStringLiteral("BANK-%1").arg(i)});
-        start.insert(id, h);
-        ids << QString::number(id);
-    }
+    const Accounts accounts = seedAccounts(kAccounts);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -194,7 +177,7 @@ void BankTest::workload()
     env.insert(QStringLiteral("RAVLO_CONFIG"), dir.filePath(QStringLiteral("ravlo.ini")));
     env.insert(QStringLiteral("RAVLO_DB_PASSWORD"), TestDb::settings().password);
 
-    Clients procs({dir.path(), m_seed, opsPerClient, ids, kCoinPrice, kBitcoinPrice, kDeadlineSeconds});
+    Clients procs({dir.path(), m_seed, opsPerClient, accounts.ids, kCoinPrice, kBitcoinPrice, kDeadlineSeconds});
     for (int c = 0; c < clients; ++c) {
         const QString why = procs.start(env);
         QVERIFY2(why.isEmpty(), qPrintable(header() + why));
@@ -253,19 +236,16 @@ void BankTest::workload()
     QVERIFY2(Db::tryOpen(TestDb::settings(), &why), qPrintable(header() + why.description()));
     QStringList problems;
     const QList<JournalOp> ops = readJournals(journals, &problems);
-    problems += checkDatabase(start, ops, kCoinPrice, kBitcoinPrice);
+    problems += checkDatabase(accounts.start, ops, kCoinPrice, kBitcoinPrice);
 
-    QMap<QString, int> outcomes;
+    const QMap<QString, int> outcomes = countOutcomes(ops);
     int connectionFailures = 0, errors = 0;
     for (const JournalOp &op : ops) {
-        ++outcomes[op.outcome.isEmpty() ? QStringLiteral("unfinished") : op.outcome];
         connectionFailures += isConnectionFailure(op) ? 1 : 0;
         if (op.outcome == QLatin1String("error") || (op.outcome.isEmpty() && op.client != killedClient))
             ++errors;
     }
-    QString tally;
-    for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)
-        tally += QStringLiteral(" %1 %2").arg(it.key()).arg(it.value());
+    const QString tally = tallyText(outcomes);
     qInfo("%s%lld operations:%s; %d kills", qPrintable(header()), qlonglong(ops.size()), qPrintable(tally), kills);
     if (!problems.isEmpty() || errors > 0)
         dir.setAutoRemove(false);

@@ -6,6 +6,7 @@
 #include "app/appnavigator.h"
 #include "foundation/signedin.h"
 #include "mainwindow/mdimain.h"
+#include "support/screens.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 #include "support/testnavigator.h"
@@ -75,13 +76,6 @@ QList<QStringList> rowsOf(const QJsonObject &book)
     return out;
 }
 
-QStringList column(ReportView *list, int c)
-{
-    QStringList out;
-    for (int r = 0; r < list->rowCount(); ++r)
-        out << list->text(r, c);
-    return out;
-}
 } // namespace
 
 class DashboardTest : public QObject {
@@ -119,9 +113,7 @@ private:
 
 void DashboardTest::init()
 {
-    if (!Db::isOpen())
-        TestDb::openFresh();
-    TestDb::clearTables();
+    TestDb::reset();
     SignedIn::clearForTests();
     CDExporter() = SaveDialog();
     m_prompter = new ScriptedPrompter;
@@ -178,13 +170,13 @@ void DashboardTest::showsAccountAndHistory()
         headers << list->headerText(c);
     QCOMPARE(headers, (QStringList{"Transaction ID", "trxid", "Amount", "To Account", "Fee", "desc", "created_at"}));
     QCOMPARE(list->rowCount(), 3);   // never the other account's row
-    QCOMPARE(column(list, 1), (QStringList{"SENT-00001", "Rcvd-00002", "EXH-00003"}));
+    QCOMPARE(columnTexts(*list, 1), (QStringList{"SENT-00001", "Rcvd-00002", "EXH-00003"}));
     // desc, else description; the date part only, in the system's short form.
-    QCOMPARE(column(list, 5), (QStringList{"Sent Coin", "Received Coin", "Exchange 50%_x"}));
+    QCOMPARE(columnTexts(*list, 5), (QStringList{"Sent Coin", "Received Coin", "Exchange 50%_x"}));
     const QLocale sys = QLocale::system();
-    QCOMPARE(column(list, 6), (QStringList{sys.toString(QDate(2019, 3, 5), QLocale::ShortFormat),
-                                           sys.toString(QDate(2018, 12, 1), QLocale::ShortFormat),
-                                           sys.toString(QDate(2019, 3, 6), QLocale::ShortFormat)}));
+    QCOMPARE(columnTexts(*list, 6), (QStringList{sys.toString(QDate(2019, 3, 5), QLocale::ShortFormat),
+                                                 sys.toString(QDate(2018, 12, 1), QLocale::ShortFormat),
+                                                 sys.toString(QDate(2019, 3, 6), QLocale::ShortFormat)}));
     QCOMPARE(list->text(2, 4), QString());   // a null fee shows empty
     QCOMPARE(m_dash->cboFields->currentText(), QStringLiteral("trxid"));
     QCOMPARE(m_dash->focusWidget(), m_dash->txtSearch);   // the window's focus, active or not
@@ -239,7 +231,7 @@ void DashboardTest::searchStaysInTheAccount()
         QCOMPARE(m_dash->lvList->rowCount(), 3);
     } else {
         QVERIFY(m_prompter->messages.isEmpty());
-        QCOMPARE(column(m_dash->lvList, 1), trxids);
+        QCOMPARE(columnTexts(*m_dash->lvList, 1), trxids);
     }
 }
 
@@ -253,7 +245,7 @@ void DashboardTest::searchNotFoundKeepsRows()
     m_dash->cmdSearch->click();
     QCOMPARE(m_prompter->texts(), QStringList{"Record not found!"});
     QCOMPARE(m_prompter->messages.constFirst().title, QStringLiteral("Dashboard"));
-    QCOMPARE(column(m_dash->lvList, 1), QStringList{"EXH-00003"});
+    QCOMPARE(columnTexts(*m_dash->lvList, 1), QStringList{"EXH-00003"});
     m_dash->cmdRefresh->click();
     QCOMPARE(m_dash->lvList->rowCount(), 3);
 }
@@ -273,13 +265,13 @@ void DashboardTest::sortRule()
     open();
     ReportView *list = m_dash->lvList;
     list->sortByColumnClick(1);
-    QCOMPARE(column(list, 1), (QStringList{"EXH-00003", "Rcvd-00002", "SENT-00001"}));
+    QCOMPARE(columnTexts(*list, 1), (QStringList{"EXH-00003", "Rcvd-00002", "SENT-00001"}));
     list->sortByColumnClick(1);
-    QCOMPARE(column(list, 1), (QStringList{"SENT-00001", "Rcvd-00002", "EXH-00003"}));
+    QCOMPARE(columnTexts(*list, 1), (QStringList{"SENT-00001", "Rcvd-00002", "EXH-00003"}));
     list->sortByColumnClick(2);   // amounts as numbers: 3.5, 20, 100
-    QCOMPARE(column(list, 2), (QStringList{"3.5", "20", "100"}));
+    QCOMPARE(columnTexts(*list, 2), (QStringList{"3.5", "20", "100"}));
     list->sortByColumnClick(6);   // dates as dates
-    QCOMPARE(column(list, 1), (QStringList{"Rcvd-00002", "SENT-00001", "EXH-00003"}));
+    QCOMPARE(columnTexts(*list, 1), (QStringList{"Rcvd-00002", "SENT-00001", "EXH-00003"}));
 }
 
 void DashboardTest::exportReadsBack()

@@ -8,12 +8,10 @@
 #include "support/testnavigator.h"
 #include "wallet/frmlogin.h"
 
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
-#include <csignal>
 
 using namespace ravlo;
 using namespace ravlo::test;
@@ -29,11 +27,8 @@ void FrozenServerTest::loginReportsAFrozenServer()
 {
     if (!TestDb::isMysql())
         QSKIP("a server process is needed to freeze");
-    QFile pidFile(QFileInfo(qEnvironmentVariable("RAVLO_TEST_MYSQL_SOCKET")).absolutePath()
-                  + QStringLiteral("/mysqld.pid"));
-    RAVLO_REQUIRE_SERVER_PART(pidFile.open(QIODevice::ReadOnly),
-                              "the server's pid file is not known (RAVLO_TEST_MYSQL_SOCKET)");
-    const pid_t server = pid_t(pidFile.readAll().trimmed().toInt());
+    const pid_t server = TestDb::serverPid();
+    RAVLO_REQUIRE_SERVER_PART(server > 0, "the server's pid file is not known (RAVLO_TEST_MYSQL_SOCKET)");
 
     Settings all = Settings::current();
     all.db = TestDb::settings();
@@ -49,12 +44,12 @@ void FrozenServerTest::loginReportsAFrozenServer()
     login->txtUsername->setText(QStringLiteral("demo"));
     login->txtPassword->setText(QStringLiteral("secret"));
 
-    auto resume = qScopeGuard([server] { ::kill(server, SIGCONT); });
-    QVERIFY(test::freezeProcess(server));
+    FrozenProcess frozen(server);
+    QVERIFY(frozen.frozen());
     QSignalSpy done(login, &frmLogin::attemptFinished);
     login->cmdLogin->click();
     QVERIFY(!done.isEmpty() || done.wait(30000));
-    ::kill(server, SIGCONT);
+    frozen.resume();
 
     QCOMPARE(done.constFirst().constFirst().toBool(), false);
     QCOMPARE(prompter.messages.size(), 1);

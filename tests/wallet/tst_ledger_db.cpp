@@ -1,6 +1,7 @@
 // The wallet ledger on a real SQLite file and a real MariaDB server: what a
 // send and an exchange write, what they refuse, and what a failure leaves.
 #include "foundation/db.h"
+#include "support/accounts.h"
 #include "support/tcpproxy.h"
 #include "support/testdb.h"
 #include "wallet/accountadmin.h"
@@ -13,6 +14,9 @@
 using namespace ravlo;
 using ravlo::test::TcpProxy;
 using ravlo::test::TestDb;
+using ravlo::test::balanceOf;
+using ravlo::test::bitcoinOf;
+using ravlo::test::logRows;
 using Recipient = WalletLedger::Recipient;
 using Currency = WalletLedger::Currency;
 
@@ -34,10 +38,6 @@ qint64 holder(const QString &name, const char *balance, const char *bitcoin = "0
     a.active = active;
     return AccountAdmin::createAccount(a);
 }
-
-QString balanceOf(qint64 id) { return WalletLedger::account(id)->balance.toString(); }
-QString bitcoinOf(qint64 id) { return WalletLedger::account(id)->bitcoin.toString(); }
-int logRows() { return Db::query(QStringLiteral("SELECT COUNT(*) AS n FROM uwdlogs")).text(QStringLiteral("n")).toInt(); }
 
 Recipient byId(qint64 id) { return {Recipient::ById, QString::number(id)}; }
 

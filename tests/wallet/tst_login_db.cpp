@@ -68,9 +68,7 @@ private:
 
 void LoginTest::init()
 {
-    if (!Db::isOpen())
-        TestDb::openFresh();
-    TestDb::clearTables();
+    TestDb::reset();
     SignedIn::clearForTests();
     m_prompter = new ScriptedPrompter;
     m_nav = new TestNavigator;

@@ -71,9 +71,7 @@ void ResetTest::initTestCase()
 
 void ResetTest::init()
 {
-    if (!Db::isOpen())
-        TestDb::openFresh();
-    TestDb::clearTables();
+    TestDb::reset();
     m_prompter = new ScriptedPrompter;
     m_nav = new TestNavigator;
 }

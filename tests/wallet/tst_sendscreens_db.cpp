@@ -5,6 +5,7 @@
 #include "foundation/forms.h"
 #include "foundation/reportview.h"
 #include "foundation/signedin.h"
+#include "support/accounts.h"
 #include "support/scriptedprompter.h"
 #include "support/screens.h"
 #include "support/testdb.h"
@@ -64,10 +65,6 @@ qint64 makeAccount(const QString &user, const QString &balance, const QString &b
     return AccountAdmin::createAccount(a);
 }
 
-QString balanceOf(qint64 id) { return WalletLedger::account(id)->balance.toString(); }
-QString bitcoinOf(qint64 id) { return WalletLedger::account(id)->bitcoin.toString(); }
-int logRows() { return Db::query(QStringLiteral("SELECT id FROM uwdlogs")).rowCount(); }
-
 } // namespace
 
 class SendScreensTest : public QObject {
@@ -112,9 +109,7 @@ private:
 
 void SendScreensTest::init()
 {
-    if (!Db::isOpen())
-        TestDb::openFresh();
-    TestDb::clearTables();
+    TestDb::reset();
     SignedIn::clearForTests();
     frmPCategoryAE::State = 0;
     frmPCategoryAE::PK.clear();
