@@ -12,7 +12,7 @@
 #include "foundation/signedin.h"
 #include "foundation/twips.h"
 #include "wallet/wallethistory.h"
-#include "wallet/walletstyle.h"
+#include "wallet/walletcolumn.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -26,28 +26,6 @@ namespace ravlo {
 
 namespace {
 const QString kTitle = QStringLiteral("Dashboard");
-
-// The layout is drawn for 96 dpi; keep it in step with the twips size.
-int px(int pixelsAt96, const QWidget *w) { return twipsToPixels(pixelsAt96 * 15, w); }
-
-QLabel *label(QWidget *parent, const char *name, const QString &text, const QRect &geometry, const char *style = nullptr)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(QRect(px(geometry.x(), parent), px(geometry.y(), parent), px(geometry.width(), parent),
-                         px(geometry.height(), parent)));
-    if (style)
-        l->setStyleSheet(QString::fromLatin1(style));
-    return l;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption, const QRect &geometry)
-{
-    QPushButton *b = makeButton(parent, QString::fromLatin1(name), caption);
-    b->setGeometry(QRect(px(geometry.x(), parent), px(geometry.y(), parent), px(geometry.width(), parent),
-                         px(geometry.height(), parent)));
-    return b;
-}
 
 const char *kCardStyle = "QFrame { background: white; border: 1px solid #d5dde6; border-radius: 6px; }";
 } // namespace
@@ -76,48 +54,42 @@ frm_ravlo_transactions::frm_ravlo_transactions(QWidget *parent)
 
 void frm_ravlo_transactions::buildNavigation()
 {
-    Label12 = label(this, "Label12", QStringLiteral("User ID"), {20, 82, 60, 18}, walletstyle::kUserIdCaption);
-    lbl_id = label(this, "lbl_id", QString(), {80, 82, 110, 18}, walletstyle::kUserId);
-    lbl_name = label(this, "lbl_name", QString(), {20, 102, 172, 20}, walletstyle::kUserName);
-    lbl_email = label(this, "lbl_email", QString(), {20, 122, 172, 18}, walletstyle::kUserIdCaption);
-    for (QLabel *l : {lbl_name, lbl_email})
-        l->setTextFormat(Qt::PlainText);
-
-    auto nav = [this](const char *name, const QString &caption, int y) {
-        QPushButton *b = button(this, name, caption, {0, y, 200, 34});
-        b->setFlat(true);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QString::fromLatin1(walletstyle::kNav));
-        b->setFocusPolicy(Qt::StrongFocus);
-        // The screens behind these items read the database.
-        connectGuarded(b, &QPushButton::clicked, this, ErrorLabels::brief(), kTitle, [this, b] { navigate(b); });
-        return b;
-    };
-    navDashboard = nav("Label11", QStringLiteral("Dashboard"), 160);
+    const NavColumn column = buildNavColumn(this, 560);
+    Label12 = column.idCaption;
+    lbl_id = column.id;
+    lbl_name = column.name;
+    lbl_email = column.email;
+    navMore = column.more;
+    navDashboard = column.dashboard;
     navDashboard->setProperty("current", true);
-    navSendReceive = nav("Label2", QStringLiteral("Send / Receive"), 196);
-    navExchange = nav("Label16", QStringLiteral("Exchange"), 232);
-    navMore = label(this, "Label3", QStringLiteral("More"), {22, 278, 160, 20}, walletstyle::kSection);
-    navSupport = nav("Label4", QStringLiteral("Support"), 300);
-    navProfile = nav("Label1", QStringLiteral("Profile"), 336);
-    navBackOffice = nav("lblBackOffice", QStringLiteral("Back Office"), 372);
+    navSendReceive = column.sendReceive;
+    navExchange = column.exchange;
+    navSupport = column.support;
+    navProfile = column.profile;
+    navLogout = column.logout;
+    navBackOffice = navItem(this, "lblBackOffice", QStringLiteral("Back Office"), 372);
     navBackOffice->setVisible(false);
-    navLogout = nav("Label6", QStringLiteral("Logout"), 560);
+    setTabOrder(navProfile, navBackOffice);
+    setTabOrder(navBackOffice, navLogout);
+    for (QPushButton *item : {navDashboard, navSendReceive, navExchange, navSupport, navProfile, navBackOffice, navLogout}) {
+        // The screens behind these items read the database.
+        connectGuarded(item, &QPushButton::clicked, this, ErrorLabels::brief(), kTitle, [this, item] { navigate(item); });
+    }
 }
 
 void frm_ravlo_transactions::buildPanels()
 {
-    label(this, "lblHeading", QStringLiteral("Dashboard"), {224, 16, 400, 32},
+    placedLabel(this, "lblHeading", QStringLiteral("Dashboard"), {224, 16, 400, 32},
           "color: #0b2545; font-size: 17pt; font-weight: bold;");
-    label(this, "lblSubHeading", QStringLiteral("Balances, prices and your transaction history"),
+    placedLabel(this, "lblSubHeading", QStringLiteral("Balances, prices and your transaction history"),
           {225, 52, 400, 20}, "color: #5b6b7c;");
 
     const char *key = "color: #5b6b7c;";
     const char *value = "color: #0b2545; font-weight: bold;";
-    Label18 = label(this, "Label18", QStringLiteral("Ravlo Coin Price: "), {880, 22, 140, 22}, key);
-    lbl_ravlo_price = label(this, "lbl_ravlo_price", QString(), {1020, 22, 170, 22}, value);
-    Label19 = label(this, "Label19", QStringLiteral("BITCOIN Price: "), {880, 48, 140, 22}, key);
-    Label20 = label(this, "Label20", QString(), {1020, 48, 170, 22}, value);
+    Label18 = placedLabel(this, "Label18", QStringLiteral("Ravlo Coin Price: "), {880, 22, 140, 22}, key);
+    lbl_ravlo_price = placedLabel(this, "lbl_ravlo_price", QString(), {1020, 22, 170, 22}, value);
+    Label19 = placedLabel(this, "Label19", QStringLiteral("BITCOIN Price: "), {880, 48, 140, 22}, key);
+    Label20 = placedLabel(this, "Label20", QString(), {1020, 48, 170, 22}, value);
     for (QLabel *l : {Label18, Label19})
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
@@ -125,7 +97,7 @@ void frm_ravlo_transactions::buildPanels()
         auto *f = new QFrame(this);
         f->setObjectName(QString::fromLatin1(name));
         f->setStyleSheet(QString::fromLatin1(kCardStyle));
-        f->setGeometry(px(x, this), px(104, this), px(312, this), px(84, this));
+        f->setGeometry(px96(x, this), px96(104, this), px96(312, this), px96(84, this));
         f->lower();
         return f;
     };
@@ -135,15 +107,15 @@ void frm_ravlo_transactions::buildPanels()
     const char *caption = "color: #5b6b7c; font-size: 8pt; font-weight: bold; letter-spacing: 1px;";
     const char *big = "color: #0b2545; font-size: 17pt; font-weight: bold;";
     const char *unit = "color: #13607c; font-weight: bold;";
-    Label13 = label(this, "Label13", QStringLiteral("RAVLO COIN"), {240, 114, 200, 18}, caption);
-    lbl_balance = label(this, "lbl_balance", QString(), {240, 136, 210, 36}, big);
-    Label10 = label(this, "Label10", QStringLiteral("RAVLO"), {456, 146, 70, 20}, unit);
-    Label15 = label(this, "Label15", QStringLiteral("BITCOIN"), {568, 114, 200, 18}, caption);
-    lbl_bitcoin = label(this, "lbl_bitcoin", QString(), {568, 136, 210, 36}, big);
-    Label14 = label(this, "Label14", QStringLiteral("BITCOIN"), {784, 146, 70, 20}, unit);
-    Label21 = label(this, "Label21", QStringLiteral("Kestro Coin"), {896, 114, 200, 18}, caption);
-    Label22 = label(this, "Label22", QStringLiteral("0"), {896, 136, 210, 36}, big);
-    Label23 = label(this, "Label23", QStringLiteral("Balance"), {1112, 146, 70, 20}, unit);
+    Label13 = placedLabel(this, "Label13", QStringLiteral("RAVLO COIN"), {240, 114, 200, 18}, caption);
+    lbl_balance = placedLabel(this, "lbl_balance", QString(), {240, 136, 210, 36}, big);
+    Label10 = placedLabel(this, "Label10", QStringLiteral("RAVLO"), {456, 146, 70, 20}, unit);
+    Label15 = placedLabel(this, "Label15", QStringLiteral("BITCOIN"), {568, 114, 200, 18}, caption);
+    lbl_bitcoin = placedLabel(this, "lbl_bitcoin", QString(), {568, 136, 210, 36}, big);
+    Label14 = placedLabel(this, "Label14", QStringLiteral("BITCOIN"), {784, 146, 70, 20}, unit);
+    Label21 = placedLabel(this, "Label21", QStringLiteral("Kestro Coin"), {896, 114, 200, 18}, caption);
+    Label22 = placedLabel(this, "Label22", QStringLiteral("0"), {896, 136, 210, 36}, big);
+    Label23 = placedLabel(this, "Label23", QStringLiteral("Balance"), {1112, 146, 70, 20}, unit);
     for (QLabel *l : {lbl_balance, lbl_bitcoin})
         l->setTextFormat(Qt::PlainText);
 }
@@ -153,50 +125,50 @@ void frm_ravlo_transactions::buildHistory()
     auto *panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("fraHistory"));
     panel->setStyleSheet(QString::fromLatin1(kCardStyle));
-    panel->setGeometry(px(224, this), px(200, this), px(968, this), px(412, this));
+    panel->setGeometry(px96(224, this), px96(200, this), px96(968, this), px96(412, this));
 
-    Label17 = label(this, "Label17", QStringLiteral("Transaction History"), {238, 208, 300, 24},
+    Label17 = placedLabel(this, "Label17", QStringLiteral("Transaction History"), {238, 208, 300, 24},
                     "color: #0b2545; font-size: 11pt; font-weight: bold;");
     shpBar = new QFrame(this);
     shpBar->setObjectName(QStringLiteral("shpBar"));
     shpBar->setStyleSheet(QStringLiteral("background: #6b7785; border: none;"));
-    shpBar->setGeometry(px(238, this), px(236, this), px(940, this), px(24, this));
-    lblTitle = label(this, "lblTitle", QStringLiteral("Transaction List"), {246, 236, 300, 24},
+    shpBar->setGeometry(px96(238, this), px96(236, this), px96(940, this), px96(24, this));
+    lblTitle = placedLabel(this, "lblTitle", QStringLiteral("Transaction List"), {246, 236, 300, 24},
                      "color: white; font-weight: bold;");
 
-    Label5 = label(this, "Label5", QStringLiteral("Quick Search:"), {238, 270, 92, 26});
+    Label5 = placedLabel(this, "Label5", QStringLiteral("Quick Search:"), {238, 270, 92, 26});
     cboFields = new QComboBox(this);
     cboFields->setObjectName(QStringLiteral("cboFields"));
     cboFields->setEditable(false);
-    cboFields->setGeometry(px(330, this), px(270, this), px(150, this), px(26, this));
+    cboFields->setGeometry(px96(330, this), px96(270, this), px96(150, this), px96(26, this));
     bindLabel(Label5, cboFields);
-    picArrow = label(this, "picArrow", QString(), {486, 275, 16, 16});
+    picArrow = placedLabel(this, "picArrow", QString(), {486, 275, 16, 16});
     txtSearch = new QLineEdit(this);
     txtSearch->setObjectName(QStringLiteral("txtSearch"));
-    txtSearch->setGeometry(px(508, this), px(270, this), px(230, this), px(26, this));
+    txtSearch->setGeometry(px96(508, this), px96(270, this), px96(230, this), px96(26, this));
     txtSearch->setPlaceholderText(QStringLiteral("Starts with..."));
     txtSearch->setAccessibleName(QStringLiteral("Search text"));
     txtSearch->setClearButtonEnabled(true);
     selectAllOnFocus(txtSearch);
-    cmdSearch = button(this, "cmdSearch", QStringLiteral("&Search"), {744, 270, 80, 26});
-    cmdRefresh = button(this, "cmdRefresh", QStringLiteral("&Refresh"), {828, 270, 80, 26});
-    lvButtons_H1 = button(this, "lvButtons_H1", QStringLiteral("&Export"), {1010, 270, 80, 26});
+    cmdSearch = placedButton(this, "cmdSearch", QStringLiteral("&Search"), {744, 270, 80, 26});
+    cmdRefresh = placedButton(this, "cmdRefresh", QStringLiteral("&Refresh"), {828, 270, 80, 26});
+    lvButtons_H1 = placedButton(this, "lvButtons_H1", QStringLiteral("&Export"), {1010, 270, 80, 26});
     lvButtons_H1->setToolTip(QStringLiteral("Export the list to a workbook"));
-    lvButtons_H2 = button(this, "lvButtons_H2", QStringLiteral("&Close"), {1094, 270, 80, 26});
+    lvButtons_H2 = placedButton(this, "lvButtons_H2", QStringLiteral("&Close"), {1094, 270, 80, 26});
     lvButtons_H2->setToolTip(QStringLiteral("Close RAVLO"));
 
     lvList = new ReportView(this);
     lvList->setObjectName(QStringLiteral("lvList"));
     lvList->setAccessibleName(QStringLiteral("Transaction List"));
-    lvList->setGeometry(px(238, this), px(304, this), px(940, this), px(298, this));
+    lvList->setGeometry(px96(238, this), px96(304, this), px96(940, this), px96(298, this));
 
     // Below the visible area of the fixed-size window, as the layout always had them.
     fraCommands = new QFrame(this);
     fraCommands->setObjectName(QStringLiteral("fraCommands"));
-    fraCommands->setGeometry(px(238, this), height() + px(20, this), px(400, this), px(40, this));
-    cmdNew = button(fraCommands, "cmdNew", QStringLiteral("&New"), {0, 4, 90, 28});
-    cmdUpdate = button(fraCommands, "cmdUpdate", QStringLiteral("&Update"), {96, 4, 90, 28});
-    cmdDelete = button(fraCommands, "cmdDelete", QStringLiteral("&Delete"), {192, 4, 90, 28});
+    fraCommands->setGeometry(px96(238, this), height() + px96(20, this), px96(400, this), px96(40, this));
+    cmdNew = placedButton(fraCommands, "cmdNew", QStringLiteral("&New"), {0, 4, 90, 28});
+    cmdUpdate = placedButton(fraCommands, "cmdUpdate", QStringLiteral("&Update"), {96, 4, 90, 28});
+    cmdDelete = placedButton(fraCommands, "cmdDelete", QStringLiteral("&Delete"), {192, 4, 90, 28});
     for (QPushButton *b : {cmdNew, cmdUpdate, cmdDelete})
         b->setEnabled(false);
 

@@ -11,7 +11,7 @@
 #include "foundation/signedin.h"
 #include "foundation/twips.h"
 #include "wallet/autolock.h"
-#include "wallet/walletstyle.h"
+#include "wallet/walletcolumn.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -79,32 +79,27 @@ WalletScreen::WalletScreen(const QString &objectName, const QString &caption, co
     m_background = QPixmap(QStringLiteral(":/images/dashboard_bg.png"));
 
     // User ID panel and navigation column, placed as on the dashboard.
-    Label12 = addLabel("Label12", QStringLiteral("User ID"), {20, 82, 60, 18}, walletstyle::kUserIdCaption);
-    lbl_id = addLabel("lbl_id", QString(), {80, 82, 110, 18}, walletstyle::kUserId);
-    lbl_name = addLabel("lbl_name", QString(), {20, 102, 172, 20}, walletstyle::kUserName);
-    lbl_email = addLabel("lbl_email", QString(), {20, 122, 172, 18}, walletstyle::kUserIdCaption);
-    for (QLabel *l : {lbl_id, lbl_name, lbl_email})
-        l->setTextFormat(Qt::PlainText);
-
-    auto nav = [this, caption, current](const char *name, const QString &text, int y, Target target) {
-        QPushButton *b = makeButton(this, QString::fromLatin1(name), text);
-        b->setGeometry(at(0, y, kColumn, 34));
-        b->setFlat(true);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QString::fromLatin1(walletstyle::kNav));
-        b->setProperty("current", target == current);
+    const NavColumn column = buildNavColumn(this, kHeight - 63);
+    Label12 = column.idCaption;
+    lbl_id = column.id;
+    lbl_name = column.name;
+    lbl_email = column.email;
+    navMore = column.more;
+    navDashboard = column.dashboard;
+    navSendReceive = column.sendReceive;
+    navExchange = column.exchange;
+    navSupport = column.support;
+    navProfile = column.profile;
+    navLogout = column.logout;
+    const std::pair<QPushButton *, Target> items[] = {
+        {navDashboard, Target::Dashboard}, {navSendReceive, Target::SendReceive}, {navExchange, Target::Exchange},
+        {navSupport, Target::Support},     {navProfile, Target::Profile},         {navLogout, Target::Logout}};
+    for (const auto &[item, target] : items) {
+        item->setProperty("current", target == current);
         // The screens behind these items read the database as they load.
-        connectGuarded(b, &QPushButton::clicked, this, ErrorLabels::spaced(), caption,
-                       [this, target] { navigate(target); });
-        return b;
-    };
-    navDashboard = nav("Label11", QStringLiteral("Dashboard"), 160, Target::Dashboard);
-    navSendReceive = nav("Label2", QStringLiteral("Send / Receive"), 196, Target::SendReceive);
-    navExchange = nav("Label16", QStringLiteral("Exchange"), 232, Target::Exchange);
-    navMore = addLabel("Label3", QStringLiteral("More"), {22, 278, 160, 20}, walletstyle::kSection);
-    navSupport = nav("Label4", QStringLiteral("Support"), 300, Target::Support);
-    navProfile = nav("Label1", QStringLiteral("Profile"), 336, Target::Profile);
-    navLogout = nav("Label6", QStringLiteral("Logout"), kHeight - 63, Target::Logout);
+        connectGuarded(item, &QPushButton::clicked, this, ErrorLabels::spaced(), caption,
+                       [this, target = target] { navigate(target); });
+    }
 
     // Title with "(RAVLO)" right beside it, whatever the title's width.
     auto *heading = new QWidget(this);
@@ -146,9 +141,9 @@ WalletScreen::WalletScreen(const QString &objectName, const QString &caption, co
     lblReceive->raise();
 }
 
-int WalletScreen::px(int pixelsAt96) const { return twipsToPixels(pixelsAt96 * 15, this); }
+int WalletScreen::px(int pixelsAt96) const { return px96(pixelsAt96, this); }
 
-QRect WalletScreen::at(int x, int y, int w, int h) const { return QRect(px(x), px(y), px(w), px(h)); }
+QRect WalletScreen::at(int x, int y, int w, int h) const { return at96(QRect(x, y, w, h), this); }
 
 QFrame *WalletScreen::addCard(const char *name, const QRect &g)
 {
@@ -162,12 +157,7 @@ QFrame *WalletScreen::addCard(const char *name, const QRect &g)
 
 QLabel *WalletScreen::addLabel(const char *name, const QString &text, const QRect &g, const char *style)
 {
-    auto *l = new QLabel(text, this);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(at(g.x(), g.y(), g.width(), g.height()));
-    if (style)
-        l->setStyleSheet(QString::fromLatin1(style));
-    return l;
+    return placedLabel(this, name, text, g, style);
 }
 
 QLineEdit *WalletScreen::addField(const char *boxName, const char *labelName, const QString &caption, int x, int y,
