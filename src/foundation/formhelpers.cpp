@@ -1,5 +1,7 @@
 #include "foundation/formhelpers.h"
 
+#include "foundation/twips.h"
+
 #include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
@@ -26,6 +28,33 @@ void CenterForm(QWidget *window)
     const QRect area = screen->geometry();
     const QSize size = window->frameGeometry().size();
     window->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+}
+
+QWidget *frameOf(QWidget *window)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        return sub;
+    return window;
+}
+
+void keepListMinimum(QWidget *window, bool evenMaximised)
+{
+    QWidget *frame = frameOf(window);
+    if (frame->isMinimized() || (frame->isMaximized() && !evenMaximised))
+        return;
+    const int minWidth = twipsToPixels(kListMinWidthTwips, window);
+    const int minHeight = twipsToPixels(kListMinHeightTwips, window);
+    if (frame->width() < minWidth || frame->height() < minHeight)
+        frame->resize(qMax(frame->width(), minWidth), qMax(frame->height(), minHeight));
+}
+
+void whenSubWindowActivated(QMdiSubWindow *sub, QObject *context, const std::function<void()> &activated)
+{
+    QObject::connect(sub, &QMdiSubWindow::windowStateChanged, context,
+                     [activated](Qt::WindowStates before, Qt::WindowStates now) {
+                         if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
+                             activated();
+                     });
 }
 
 void ShowChildMaximized(QWidget *window)

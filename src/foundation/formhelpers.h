@@ -2,7 +2,10 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
+class QMdiSubWindow;
 class QPushButton;
 
 namespace ravlo {
@@ -11,6 +14,16 @@ namespace ravlo {
 void CenterForm(QWidget *window);
 // Shows a child window of the main window maximised and focused.
 void ShowChildMaximized(QWidget *window);
+// What the user sees of a child of the main window: its subwindow, or the window itself.
+QWidget *frameOf(QWidget *window);
+// The back-office lists are never made smaller than this, frame included: a
+// smaller frame grows back (a minimised one is left alone, and a maximised one
+// too unless evenMaximised).
+inline constexpr int kListMinWidthTwips = 9195;
+inline constexpr int kListMinHeightTwips = 4500;
+void keepListMinimum(QWidget *window, bool evenMaximised);
+// Runs `activated` whenever the subwindow becomes the active one, while context lives.
+void whenSubWindowActivated(QMdiSubWindow *sub, QObject *context, const std::function<void()> &activated);
 // Selects the whole text of a line edit or editable combo box; anything else is left alone.
 void SelectAllText(QWidget *control);
 // Makes the control select its whole text whenever it gains the focus.

@@ -32,10 +32,6 @@ const QString kRefresh = QStringLiteral("Refresh");
 const QString kExport = QStringLiteral("Export");
 const QString kClose = QStringLiteral("Close");
 
-// The smallest a sizable list may be made, frame included.
-constexpr int kMinWidth = 9195;
-constexpr int kMinHeight = 4500;
-
 // Layout, in twips. The list's left edge and top follow the member's controls;
 // the rest keeps the margins of the sizable lists (width - 1450, height - 950).
 constexpr int kMargin = 50;
@@ -87,7 +83,7 @@ MasterList::MasterList(const MasterTable &table, QWidget *parent) : QWidget(pare
     if (m_table.window == MasterTable::Window::Fixed)
         setFixedSize(twipsToPixels(m_table.widthTwips, this), twipsToPixels(m_table.heightTwips, this));
     else
-        resize(twipsToPixels(kMinWidth, this), twipsToPixels(kMinHeight, this));
+        resize(twipsToPixels(kListMinWidthTwips, this), twipsToPixels(kListMinHeightTwips, this));
     layoutControls();
 }
 
@@ -172,7 +168,7 @@ void MasterList::load()
 void MasterList::activate()
 {
     if (m_table.window == MasterTable::Window::Fixed)
-        frameWindow()->move(0, 0);
+        frameOf(this)->move(0, 0);
     if (cboFields) {
         cboFields->clear();
         for (int c = 0; c < lvList->columnCount(); ++c)
@@ -240,7 +236,7 @@ void MasterList::CommandPass(const QString &word)
         else if (word == kExport)
             runExportCommand(lvList, m_table.caption, [this] { ReloadListview(); });
         else if (word == kClose)
-            frameWindow()->close();
+            frameOf(this)->close();
     });
 }
 
@@ -294,13 +290,6 @@ void MasterList::clearSelection()
     m_selectedName.clear();
 }
 
-QWidget *MasterList::frameWindow()
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        return sub;
-    return this;
-}
-
 void MasterList::adoptFrame(QMdiSubWindow *frame)
 {
     frame->installEventFilter(this);
@@ -308,11 +297,7 @@ void MasterList::adoptFrame(QMdiSubWindow *frame)
     if (m_table.window == MasterTable::Window::Fixed)
         frame->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    connect(frame, &QMdiSubWindow::windowStateChanged, this,
-            [this](Qt::WindowStates before, Qt::WindowStates now) {
-                if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
-                    activate();
-            });
+    whenSubWindowActivated(frame, this, [this] { activate(); });
 }
 
 bool MasterList::event(QEvent *e)
@@ -334,13 +319,13 @@ bool MasterList::eventFilter(QObject *watched, QEvent *e)
     if (e->type() == QEvent::Resize) {
         snapToMinimum();
         if (m_table.moveOnResize)
-            frameWindow()->move(0, 0);
+            frameOf(this)->move(0, 0);
     } else if (e->type() == QEvent::WindowStateChange && m_table.window == MasterTable::Window::Fixed
-               && frameWindow()->isMaximized()) {
+               && frameOf(this)->isMaximized()) {
         // The workspace maximises a child activated after a maximised one; a
         // fixed window keeps its size in the corner.
-        frameWindow()->showNormal();
-        frameWindow()->move(0, 0);
+        frameOf(this)->showNormal();
+        frameOf(this)->move(0, 0);
     }
     return QWidget::eventFilter(watched, e);
 }
@@ -355,13 +340,8 @@ void MasterList::resizeEvent(QResizeEvent *e)
 
 void MasterList::snapToMinimum()
 {
-    QWidget *frame = frameWindow();
-    if (m_table.window != MasterTable::Window::Sizable || frame->isMinimized())
-        return;
-    const int minWidth = twipsToPixels(kMinWidth, this);
-    const int minHeight = twipsToPixels(kMinHeight, this);
-    if (frame->width() < minWidth || frame->height() < minHeight)
-        frame->resize(qMax(frame->width(), minWidth), qMax(frame->height(), minHeight));
+    if (m_table.window == MasterTable::Window::Sizable)
+        keepListMinimum(this, true);
 }
 
 void MasterList::placeSearchRow(int leftTwips)
@@ -381,7 +361,7 @@ void MasterList::placeSearchRow(int leftTwips)
 
 void MasterList::layoutControls()
 {
-    if (frameWindow()->isMinimized())
+    if (frameOf(this)->isMinimized())
         return;
     auto px = [this](int twips) { return twipsToPixels(twips, this); };
     const int inner = pixelsToTwips(width(), this);

@@ -71,8 +71,6 @@ private:
     void buildButtons();
     void buildToolbar();
     void adoptFrame(QMdiSubWindow *frame);
-    // The window as the user sees it: its MDI subwindow, or itself.
-    QWidget *frameWindow();
     void snapToMinimum();
     void clearSelection();
     void commandNew();

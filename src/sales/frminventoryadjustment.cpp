@@ -272,10 +272,7 @@ bool frmInventoryAdjustment::event(QEvent *e)
     if (e->type() == QEvent::ParentChange) {
         if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
             sub->setWindowIcon(windowIcon());
-            connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
-                if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
-                    activate();
-            });
+            whenSubWindowActivated(sub, this, [this] { activate(); });
         }
     } else if (e->type() == QEvent::WindowActivate && isWindow()) {
         activate();

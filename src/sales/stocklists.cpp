@@ -1,6 +1,7 @@
 #include "sales/stocklists.h"
 
 #include "foundation/errors.h"
+#include "foundation/formhelpers.h"
 #include "foundation/prompter.h"
 #include "foundation/reportview.h"
 #include "foundation/sharedresources.h"
@@ -15,9 +16,6 @@
 namespace ravlo {
 
 namespace {
-// The smallest the window may be made, frame included, in twips.
-constexpr int kMinWidth = 9195;
-constexpr int kMinHeight = 4500;
 // The critical list holds 10 or fewer, the out-of-stock list fewer than 6.
 constexpr qint64 kCritical = 10;
 constexpr qint64 kOutOfStock = 6;
@@ -40,7 +38,7 @@ StockWatchList::StockWatchList(const Setup &setup, QWidget *parent) : QWidget(pa
     lvList = new ReportView(this);
     lvList->setObjectName(QStringLiteral("lvList"));
     lvList->setAccessibleName(setup.title);
-    resize(twipsToPixels(kMinWidth, this), twipsToPixels(kMinHeight, this));
+    resize(twipsToPixels(kListMinWidthTwips, this), twipsToPixels(kListMinHeightTwips, this));
     layoutControls();
 }
 
@@ -69,13 +67,6 @@ void StockWatchList::FillListview()
     lvList->widenToContents(0);
 }
 
-QWidget *StockWatchList::frameWindow()
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        return sub;
-    return this;
-}
-
 bool StockWatchList::event(QEvent *e)
 {
     if (e->type() == QEvent::ParentChange)
@@ -89,7 +80,7 @@ bool StockWatchList::event(QEvent *e)
 bool StockWatchList::eventFilter(QObject *watched, QEvent *e)
 {
     if (watched == parentWidget() && e->type() == QEvent::Resize)
-        snapToMinimum();
+        keepListMinimum(this, false);
     return QWidget::eventFilter(watched, e);
 }
 
@@ -97,24 +88,13 @@ void StockWatchList::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
     if (isWindow())
-        snapToMinimum();
+        keepListMinimum(this, false);
     layoutControls();
-}
-
-void StockWatchList::snapToMinimum()
-{
-    QWidget *frame = frameWindow();
-    if (frame->isMinimized() || frame->isMaximized())
-        return;
-    const int minWidth = twipsToPixels(kMinWidth, this);
-    const int minHeight = twipsToPixels(kMinHeight, this);
-    if (frame->width() < minWidth || frame->height() < minHeight)
-        frame->resize(qMax(frame->width(), minWidth), qMax(frame->height(), minHeight));
 }
 
 void StockWatchList::layoutControls()
 {
-    if (frameWindow()->isMinimized())
+    if (frameOf(this)->isMinimized())
         return;
     auto px = [this](int twips) { return twipsToPixels(twips, this); };
     const int inner = pixelsToTwips(width(), this);

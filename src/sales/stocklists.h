@@ -40,8 +40,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QWidget *frameWindow();
-    void snapToMinimum();
     void layoutControls();
 
     Setup m_setup;
