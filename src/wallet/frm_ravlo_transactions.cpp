@@ -54,19 +54,8 @@ frm_ravlo_transactions::frm_ravlo_transactions(QWidget *parent)
 
 void frm_ravlo_transactions::buildNavigation()
 {
-    const NavColumn column = buildNavColumn(this, 560);
-    Label12 = column.idCaption;
-    lbl_id = column.id;
-    lbl_name = column.name;
-    lbl_email = column.email;
-    navMore = column.more;
-    navDashboard = column.dashboard;
+    buildNavColumnInto(this, 560);
     navDashboard->setProperty("current", true);
-    navSendReceive = column.sendReceive;
-    navExchange = column.exchange;
-    navSupport = column.support;
-    navProfile = column.profile;
-    navLogout = column.logout;
     navBackOffice = navItem(this, "lblBackOffice", QStringLiteral("Back Office"), 372);
     navBackOffice->setVisible(false);
     setTabOrder(navProfile, navBackOffice);

@@ -25,6 +25,24 @@ struct NavColumn {
     QPushButton *dashboard, *sendReceive, *exchange, *support, *profile, *logout;
 };
 NavColumn buildNavColumn(QWidget *window, int logoutY);
+
+// Builds the column on a window that keeps its parts in members of the same names.
+template <class Window>
+void buildNavColumnInto(Window *w, int logoutY)
+{
+    const NavColumn c = buildNavColumn(w, logoutY);
+    w->Label12 = c.idCaption;
+    w->lbl_id = c.id;
+    w->lbl_name = c.name;
+    w->lbl_email = c.email;
+    w->navMore = c.more;
+    w->navDashboard = c.dashboard;
+    w->navSendReceive = c.sendReceive;
+    w->navExchange = c.exchange;
+    w->navSupport = c.support;
+    w->navProfile = c.profile;
+    w->navLogout = c.logout;
+}
 // One more item of the column (Back Office) at y.
 QPushButton *navItem(QWidget *window, const char *name, const QString &caption, int y);
 

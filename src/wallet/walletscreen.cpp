@@ -79,18 +79,7 @@ WalletScreen::WalletScreen(const QString &objectName, const QString &caption, co
     m_background = QPixmap(QStringLiteral(":/images/dashboard_bg.png"));
 
     // User ID panel and navigation column, placed as on the dashboard.
-    const NavColumn column = buildNavColumn(this, kHeight - 63);
-    Label12 = column.idCaption;
-    lbl_id = column.id;
-    lbl_name = column.name;
-    lbl_email = column.email;
-    navMore = column.more;
-    navDashboard = column.dashboard;
-    navSendReceive = column.sendReceive;
-    navExchange = column.exchange;
-    navSupport = column.support;
-    navProfile = column.profile;
-    navLogout = column.logout;
+    buildNavColumnInto(this, kHeight - 63);
     const std::pair<QPushButton *, Target> items[] = {
         {navDashboard, Target::Dashboard}, {navSendReceive, Target::SendReceive}, {navExchange, Target::Exchange},
         {navSupport, Target::Support},     {navProfile, Target::Profile},         {navLogout, Target::Logout}};
