@@ -8,7 +8,7 @@ PACKAGES=(
   fonts-dejavu-core
   mariadb-server mariadb-client galera-4 rsync
   python3 python3-xlrd libfreexl-dev python3-aiosmtpd openssl
-  libbenchmark-dev python3-xlwt hyperfine
+  libbenchmark-dev python3-xlwt hyperfine ccache
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

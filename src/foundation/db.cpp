@@ -353,7 +353,8 @@ QString Dialect::lockRows() const { return kind == MySql ? QStringLiteral(" FOR 
 
 namespace {
 // The schema steps in order; a new step is one more name here and one file per dialect.
-constexpr const char *kSchemaSteps[] = {"001_base", "002_unique_usernames", "003_audit"};
+constexpr const char *kSchemaSteps[] = {"001_base",       "002_unique_usernames", "003_audit",
+                                        "004_operations", "005_password_reset",   "006_code_sequences"};
 } // namespace
 
 QString Dialect::migrationResource(int step) const

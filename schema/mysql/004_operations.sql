@@ -1,0 +1,1 @@
+-- Step 4: operation ids of retryable writes (filled in below).

@@ -1,0 +1,1 @@
+-- Step 6: record codes that are never used again (filled in below).

@@ -1,0 +1,1 @@
+-- Step 5: password reset requests (filled in below).
