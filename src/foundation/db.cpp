@@ -7,11 +7,14 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlDriver>
 #include <QThread>
+#include <QUuid>
+#include <QHash>
 #include <memory>
 #include <unordered_map>
 #include <cstring>
@@ -53,6 +56,10 @@ bool g_lost = false;
 // The server of the settings' list the connection is (or was last) open on; the
 // next connection tries the one after it first.
 int g_server = -1;
+// The server session of the open MariaDB connection (connection id, server start).
+ServerSession g_session;
+// Operations whose COMMIT was lost and whose old session was not yet shown gone.
+QHash<QString, ServerSession> g_pending;
 
 // Galera: 1047, the node is not ready (joining, or cut off from the cluster);
 // 1180, the node lost the cluster while replicating. The node is no better
@@ -401,6 +408,7 @@ Dialect Db::dialect()
 void Db::close()
 {
     g_lost = false;
+    g_session = {};
     g_prepared.clear();
     if (!QSqlDatabase::contains(QSqlDatabase::defaultConnection))
         return;
@@ -472,6 +480,13 @@ bool openOne(const DbSettings &s, const DbSettings::Server &server, DbError *err
                               {QStringLiteral("SET SESSION innodb_lock_wait_timeout = 5"), {}},
                               {QStringLiteral("SET SESSION idle_write_transaction_timeout = ") + idle,
                                QStringLiteral("SET SESSION wait_timeout = ") + idle}});
+            // Who this session is, so that a COMMIT lost on it can be settled:
+            // the session is killed and shown gone from a new connection.
+            QSqlQuery who = runPlain(QStringLiteral(
+                "SELECT CONNECTION_ID(), UNIX_TIMESTAMP() - CAST(VARIABLE_VALUE AS SIGNED) "
+                "FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'UPTIME'"));
+            if (who.next())
+                g_session = {-1, who.value(0).toLongLong(), who.value(1).toLongLong()};
             // A Galera node (wsrep_on; MySQL lacks the variable, plain MariaDB has it OFF).
             QSqlQuery wsrep = runPlain(QStringLiteral("SHOW VARIABLES LIKE 'wsrep_on'"));
             if (wsrep.next() && wsrep.value(1).toString().compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0) {
@@ -529,6 +544,7 @@ bool Db::tryOpen(const DbSettings &s, DbError *error)
         const int k = ((g_server < 0 ? -1 : g_server % n) + i) % n;
         if (openOne(s, servers.at(k), &last)) {
             g_server = k;
+            g_session.server = k;
             return true;
         }
         failures << QStringLiteral("%1:%2: %3").arg(servers.at(k).host).arg(servers.at(k).port).arg(last.description());
@@ -755,6 +771,7 @@ void Db::transaction(const std::function<void()> &f, int attempts)
         try {
             runPlain(d.beginStatement());
             begun = true;
+            const ServerSession session = g_session;
             g_tx = Tx::Open;
             f();
             refuseIfDoomed();
@@ -768,7 +785,8 @@ void Db::transaction(const std::function<void()> &f, int attempts)
                     throw CommitUnknownError(e.number(),
                                              QStringLiteral("The connection was lost while the changes were being "
                                                             "saved; they may or may not have been saved. (%1)")
-                                                 .arg(e.description()));
+                                                 .arg(e.description()),
+                                             session);
                 throw;
             }
             return;
@@ -794,6 +812,170 @@ void Db::transaction(const std::function<void()> &f, int attempts)
         }
         QThread::msleep(20 * attempt + QRandomGenerator::global()->bounded(30));
     }
+}
+
+// ---- exactly once -------------------------------------------------------------
+
+namespace {
+
+bool waitUntil(const std::function<bool()> &done, int seconds)
+{
+    QDeadlineTimer deadline(qint64(seconds) * 1000);
+    for (;;) {
+        if (done())
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(100);
+    }
+}
+
+QString statusValue(const QString &name)
+{
+    QSqlQuery q = runPlain(QStringLiteral("SHOW STATUS LIKE '%1'").arg(name));
+    return q.next() ? q.value(1).toString() : QString();
+}
+
+// Ends the session a COMMIT was lost on and waits until it is gone: then it
+// can no longer commit, and what the database holds is final. False, with the
+// reason, when that cannot be shown. Leaves the shared connection open on
+// whichever server answered (or closed).
+bool endSession(const ServerSession &old, QString *why)
+{
+    const DbSettings s = Settings::current().db;
+    const QList<DbSettings::Server> servers = s.servers();
+    Db::close();
+    DbError e;
+    if (old.server >= 0 && old.server < servers.size() && openOne(s, servers.at(old.server), &e)) {
+        g_server = old.server;
+        g_session.server = old.server;
+        // Started again since (a new start time, or ids counted from the
+        // beginning): every session of before ended with it.
+        if (qAbs(g_session.bootTime - old.bootTime) > 1 || g_session.connectionId <= old.connectionId)
+            return true;
+        try {
+            runPlain(QStringLiteral("KILL CONNECTION %1").arg(old.connectionId));
+        } catch (const DbError &k) {
+            if (k.number() != QLatin1String("1094"))   // 1094: no such session any more
+                throw;
+        }
+        // A killed session stays in the list until its statement has ended,
+        // also a COMMIT that is writing: gone from the list, it is done for good.
+        const bool gone = waitUntil(
+            [&] {
+                return Db::query(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ?"),
+                                 {old.connectionId})
+                           .text(0, 0)
+                    == QLatin1String("0");
+            },
+            Db::kSettleSeconds);
+        if (!gone)
+            *why = QStringLiteral("the session that was saving (%1) did not end in %2 s")
+                       .arg(old.connectionId).arg(Db::kSettleSeconds);
+        return gone;
+    }
+    *why = e.description();
+    if (servers.size() < 2 || old.server < 0 || old.server >= servers.size())
+        return false;
+    // A cluster node that cannot be reached can still commit while the others
+    // count it in; once the cluster has left it out, it cannot.
+    const DbSettings::Server lost = servers.at(old.server);
+    const QString address = lost.host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]:%2").arg(lost.host).arg(lost.port)
+                                                                  : QStringLiteral("%1:%2").arg(lost.host).arg(lost.port);
+    const bool evicted = waitUntil(
+        [&] {
+            Db::close();
+            DbError other;
+            if (!Db::tryOpen(s, &other) || g_server == old.server)
+                return false;
+            const QStringList members = statusValue(QStringLiteral("wsrep_incoming_addresses")).split(QLatin1Char(','));
+            return statusValue(QStringLiteral("wsrep_cluster_status")) == QLatin1String("Primary")
+                && !members.contains(address);
+        },
+        Db::kSettleSeconds);
+    if (!evicted)
+        *why = QStringLiteral("%1 cannot be reached and the cluster still counts it in").arg(address);
+    return evicted;
+}
+
+// The earlier attempt of an operation whose COMMIT was lost: true when it was
+// saved, false when it provably was not; OutcomeUnknown when that cannot be shown.
+bool settle(const QString &opId, const CommitUnknownError &lost, const std::function<bool()> &recorded)
+{
+    QString why;
+    bool gone = false;
+    try {
+        gone = endSession(lost.session(), &why);
+        if (gone) {
+            const bool saved = recorded();
+            g_pending.remove(opId);
+            return saved;
+        }
+    } catch (const DbError &e) {
+        why = e.description();
+    }
+    if (!gone)
+        g_pending.insert(opId, lost.session());
+    throw OutcomeUnknown(lost.number(),
+                         QStringLiteral("The connection was lost while the changes were being saved, and it cannot "
+                                        "be told yet whether they were saved (%1). Check before trying again; "
+                                        "trying again checks first and never saves twice. Operation %2.")
+                             .arg(why, opId),
+                         opId);
+}
+
+} // namespace
+
+QString Db::newOperationId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+Db::Outcome Db::once(const QString &opId, const std::function<void()> &f, const std::function<bool()> &recorded)
+{
+    if (const auto pending = g_pending.constFind(opId); pending != g_pending.cend()) {
+        const CommitUnknownError earlier(QStringLiteral("2013"), QString(), pending.value());
+        if (settle(opId, earlier, recorded))
+            return Outcome::SavedBefore;
+    }
+    try {
+        transaction(f);
+        return Outcome::Saved;
+    } catch (const CommitUnknownError &lost) {
+        if (settle(opId, lost, recorded))
+            return Outcome::Saved;
+        throw DbError(lost.number(), QStringLiteral("The connection was lost while the changes were being saved; "
+                                                    "they were not saved and nothing was written."));
+    }
+}
+
+std::optional<QString> Db::journalReference(const QString &opId)
+{
+    const ResultSet rs = query(QStringLiteral("SELECT reference FROM operations WHERE op_id = ?"), {opId});
+    if (rs.rowCount() == 0)
+        return std::nullopt;
+    return rs.text(0, 0);
+}
+
+Db::Outcome Db::journaled(const QString &opId, const QString &kind, const std::function<QString()> &f)
+{
+    bool before = false;
+    const Outcome outcome = once(
+        opId,
+        [&] {
+            // First, so that an attempt that was saved before stops here: the
+            // key refuses the id a second time (and waits for a session still saving it).
+            try {
+                ExecuteCommand(QStringLiteral("INSERT INTO operations (op_id, kind, created_at) VALUES (?, ?, ?)"),
+                               {opId, kind, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
+            } catch (const DbError &e) {
+                if (!dialect().isDuplicateKey(e.number()))
+                    throw;
+                before = true;
+                return;
+            }
+            const QString reference = f();
+            ExecuteCommand(QStringLiteral("UPDATE operations SET reference = ? WHERE op_id = ?"), {reference, opId});
+        },
+        [&] { return journalReference(opId).has_value(); });
+    return before ? Outcome::SavedBefore : outcome;
 }
 
 // ---- search helpers ------------------------------------------------------------

@@ -97,6 +97,30 @@ public:
     static void transaction(const std::function<void()> &f, int attempts = 4);
     static bool inTransaction();
 
+    // ---- Exactly once --------------------------------------------------------
+    // Every write a user can try again carries an operation id (newOperationId),
+    // kept by the window until the outcome is certain.
+    //
+    // once() runs f as one transaction for the operation. `recorded` says
+    // whether the operation's rows are in the database. When the connection is
+    // lost during COMMIT, "not saved" is said only once the session that sent
+    // the COMMIT can no longer commit: it is killed and awaited from a new
+    // connection (on a cluster, a node that cannot be reached must have left
+    // the cluster) and only then is the operation looked up. Found: Saved.
+    // Not found: DbError, nothing was written. The old session not shown gone:
+    // OutcomeUnknown, and the next call with the same id settles it first.
+    enum class Outcome { Saved, SavedBefore };
+    static Outcome once(const QString &opId, const std::function<void()> &f, const std::function<bool()> &recorded);
+    // once() for a write without rows of its own to look the id up by: the id
+    // goes into the operations table in f's transaction, with a kind and the
+    // reference f returns (a sale's invoice number, a record's code).
+    static Outcome journaled(const QString &opId, const QString &kind, const std::function<QString()> &f);
+    // The reference a journaled operation was saved with; nullopt when it was not saved.
+    static std::optional<QString> journalReference(const QString &opId);
+    static QString newOperationId();
+    // How long a lost COMMIT's session may take to be shown gone.
+    static constexpr int kSettleSeconds = 15;
+
     // A session setting run after connecting, and for servers that lack it the
     // equivalent that exists there (empty: none).
     struct SessionSetting {

@@ -32,12 +32,39 @@ public:
     using Failure::Failure;
 };
 
+// The server session a COMMIT was sent on: which server of the settings' list,
+// its connection id and when that server started (seconds since the epoch), so
+// that the session can be ended and shown gone from a new connection.
+struct ServerSession {
+    int server = -1;
+    qint64 connectionId = 0;
+    qint64 bootTime = 0;
+};
+
 // The connection was lost while COMMIT was on its way: the transaction may or
-// may not have been applied. Only a look-up of the operation's own id on a new
-// connection tells which.
+// may not have been applied. Only a look-up of the operation's own id, once the
+// old session is shown gone, tells which (Db::once).
 class CommitUnknownError : public DbError {
 public:
-    using DbError::DbError;
+    CommitUnknownError(QString number, QString description, ServerSession session = {})
+        : DbError(std::move(number), std::move(description)), m_session(session) {}
+    const ServerSession &session() const { return m_session; }
+
+private:
+    ServerSession m_session;
+};
+
+// A write whose COMMIT was lost and whose old session could not be shown gone:
+// it may or may not have been saved. Trying the same operation id again checks
+// first, so it is never saved twice.
+class OutcomeUnknown : public DbError {
+public:
+    OutcomeUnknown(QString number, QString description, QString opId)
+        : DbError(std::move(number), std::move(description)), m_opId(std::move(opId)) {}
+    const QString &opId() const { return m_opId; }
+
+private:
+    QString m_opId;
 };
 
 // Input that cannot be used as it stands (a typed amount, an operator's value).

@@ -263,10 +263,16 @@ void MasterEntryDialog::save()
         return;
     const bool saved = reportErrors(m_setup.loadLabels, windowTitle(), [this] {
         const QVariantMap values = typedValues();
-        if (State == 0)
-            MasterEntryStore::insert(m_setup.table, values);
-        else
-            MasterEntryStore::update(m_setup.table, PK, values);
+        // The same values saved again after an unclear failure keep their operation id.
+        QStringList what{QString::number(State), PK};
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            what << it.key() + QLatin1Char('=') + it.value().toString();
+        m_write.run(what.join(QLatin1Char('\x1f')), [&](const QString &opId) {
+            if (State == 0)
+                MasterEntryStore::insert(m_setup.table, values, opId);
+            else
+                MasterEntryStore::update(m_setup.table, PK, values, opId);
+        });
     });
     if (!saved)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/errors.h"
+#include "foundation/retryablewrite.h"
 #include "masters/masterentrystore.h"
 
 #include <QDialog>
@@ -92,6 +93,7 @@ private:
     QGridLayout *m_grid;
     QLineEdit *m_codeBox = nullptr;
     bool m_unloading = false;
+    RetryableWrite m_write;   // the save's operation id, kept across an unclear failure
     bool m_forwardingEnter = false;
 };
 

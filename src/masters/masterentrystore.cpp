@@ -87,7 +87,7 @@ QString MasterEntryStore::proposedCode(const EntryTable &t)
 
 QVariantMap MasterEntryStore::find(const EntryTable &t, const QString &key) { return readRecord(t, key, false); }
 
-void MasterEntryStore::insert(const EntryTable &t, const QVariantMap &values)
+void MasterEntryStore::insert(const EntryTable &t, const QVariantMap &values, const QString &opId)
 {
     checkFields(t, values);
     const QString key = values.value(t.keyColumn).toString();
@@ -111,11 +111,12 @@ void MasterEntryStore::insert(const EntryTable &t, const QVariantMap &values)
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(d.quoteIdentifier(t.table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     try {
-        Db::transaction([&] {
+        Db::journaled(opId, QStringLiteral("insert ") + t.table, [&] {
             Db::ExecuteCommand(sql, bound);
             Audit::recordInsert(t.table, key, values);
+            return key;
         });
-    } catch (const CommitUnknownError &) {
+    } catch (const OutcomeUnknown &) {
         throw;
     } catch (const DbError &e) {
         if (d.isDuplicateKey(e.number()))
@@ -125,7 +126,7 @@ void MasterEntryStore::insert(const EntryTable &t, const QVariantMap &values)
     }
 }
 
-void MasterEntryStore::update(const EntryTable &t, const QString &key, const QVariantMap &values)
+void MasterEntryStore::update(const EntryTable &t, const QString &key, const QVariantMap &values, const QString &opId)
 {
     checkFields(t, values);
     QVariantMap changed = values;
@@ -150,11 +151,12 @@ void MasterEntryStore::update(const EntryTable &t, const QString &key, const QVa
     bound << key;
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                             .arg(d.quoteIdentifier(t.table), sets.join(QStringLiteral(", ")), d.quoteIdentifier(t.keyColumn));
-    Db::transaction([&] {
+    Db::journaled(opId, QStringLiteral("update ") + t.table, [&] {
         // Read under the lock, so the history names exactly what this update changed.
         const QVariantMap before = readRecord(t, key, true);
         Db::ExecuteCommand(sql, bound);
         Audit::recordChange(t.table, key, before, changed);
+        return key;
     });
 }
 

@@ -34,11 +34,12 @@ public:
     // Throws DbError when no record has that key.
     static QVariantMap find(const EntryTable &t, const QString &key);
     // values: field -> typed text, the key included. A key that is taken
-    // already throws DbError saying so; nothing is written then.
-    static void insert(const EntryTable &t, const QVariantMap &values);
+    // already throws DbError saying so; nothing is written then. Saved as the
+    // operation opId (Db::journaled): the same operation is never saved twice.
+    static void insert(const EntryTable &t, const QVariantMap &values, const QString &opId);
     // Writes the fields of the record named by key (the key itself stays) and
-    // the history of the fields that changed.
-    static void update(const EntryTable &t, const QString &key, const QVariantMap &values);
+    // the history of the fields that changed, as the operation opId.
+    static void update(const EntryTable &t, const QString &key, const QVariantMap &values, const QString &opId);
 };
 
 } // namespace ravlo

@@ -261,7 +261,10 @@ void frmInventoryAdjustment::adjust()
         txtQTY->selectAll();
         return;
     }
-    if (!reportErrors(ErrorLabels::standard(), kCaption, [&] { ProductStore::adjustStock(code, *count); }))
+    if (!reportErrors(ErrorLabels::standard(), kCaption, [&] {
+            m_write.run(code + QLatin1Char(' ') + QString::number(*count),
+                        [&](const QString &opId) { ProductStore::adjustStock(code, *count, opId); });
+        }))
         return;
     say(kCaption, QStringLiteral("Information successfully saved!"), Icon::Information);
     ReloadListview();

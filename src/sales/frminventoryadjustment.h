@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/retryablewrite.h"
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
@@ -53,6 +54,7 @@ private:
     void showRow(int displayRow);
 
     QVector<QStringList> m_rows;
+    RetryableWrite m_write;   // the count's operation id, kept across an unclear failure
     QString m_selectedKey;
 };
 

@@ -397,8 +397,20 @@ void frmPOS::saveTransaction()
         return;
     }
     Sale sale = currentSale();
-    // A failure throws before anything below: the screen stays as it was for a retry.
-    SalesBook::save(sale, Settings::current().sales.decrementStock);
+    // A failure throws before anything below: the screen stays as it was for a
+    // retry, which keeps the invoice number and the operation id, so a sale
+    // whose first save was in fact saved is not saved again.
+    Db::Outcome outcome = Db::Outcome::Saved;
+    m_write.run(m_invoiceNo, [&](const QString &opId) {
+        outcome = SalesBook::save(sale, Settings::current().sales.decrementStock, opId);
+    });
+    if (outcome == Db::Outcome::SavedBefore) {
+        const int lines = SalesBook::savedLines(sale.invoiceNo);
+        if (lines != int(sale.lines.size()))
+            warn(QStringLiteral("Transaction:%1 was saved by the earlier attempt with %2 of the %3 lines on the "
+                                "screen. Start a new sale (F1) for the lines added since.")
+                     .arg(sale.invoiceNo).arg(lines).arg(sale.lines.size()));
+    }
     m_invoiceNo = sale.invoiceNo;
     lblInvoiceNo->setText(m_invoiceNo);
     m_savedAt = sale.when;

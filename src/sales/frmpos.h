@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/retryablewrite.h"
 #include "sales/salesbook.h"
 
 #include <QDialog>
@@ -79,6 +80,7 @@ private:
 
     QString m_invoiceNo;
     bool m_saved = false;
+    RetryableWrite m_write;   // the sale's operation id, kept across retries
     bool m_closing = false;
     QDateTime m_savedAt;
     std::optional<ProductForSale> m_pending;

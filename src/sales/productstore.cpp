@@ -100,10 +100,10 @@ std::optional<qint64> ProductStore::parseCount(const QString &typed)
     return t.toLongLong();
 }
 
-void ProductStore::adjustStock(const QString &productCD, qint64 count)
+void ProductStore::adjustStock(const QString &productCD, qint64 count, const QString &opId)
 {
     const Dialect d = Db::dialect();
-    Db::transaction([&] {
+    Db::journaled(opId, QStringLiteral("stock count"), [&] {
         const ResultSet before = Db::query(
             QStringLiteral("SELECT StockonHand FROM tblproduct WHERE ProductCD = ?") + d.lockRows(), {productCD});
         if (before.rowCount() == 0)
@@ -117,6 +117,7 @@ void ProductStore::adjustStock(const QString &productCD, qint64 count)
         const QString field = QStringLiteral("StockonHand");
         Audit::recordChange(kTable, productCD, {{field, before.value(0, 0)}},
                             {{field, QString::number(count)}});
+        return productCD;
     });
 }
 

@@ -28,8 +28,9 @@ public:
     // A count as typed: a whole number of 0 or more, blanks around it allowed.
     static std::optional<qint64> parseCount(const QString &typed);
     // Replaces the product's stock count and writes its history, in one
-    // transaction. Throws DbError when no product has that code.
-    static void adjustStock(const QString &productCD, qint64 count);
+    // transaction, as the operation opId (never twice). Throws DbError when no
+    // product has that code.
+    static void adjustStock(const QString &productCD, qint64 count, const QString &opId);
 
     // The watch lists: ProductCD, Description, UnitPrice, StockonHand, Remarks, Status.
     static QVector<QStringList> stockAtMost(qint64 limit);   // critical: 10 or less

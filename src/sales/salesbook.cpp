@@ -50,7 +50,12 @@ QString SalesBook::newInvoiceNo()
     return number;
 }
 
-void SalesBook::save(Sale &sale, bool decrementStock)
+int SalesBook::savedLines(const QString &invoiceNo)
+{
+    return Db::query(QStringLiteral("SELECT COUNT(*) FROM tblsales WHERE InvoiceNo = ?"), {invoiceNo}).text(0, 0).toInt();
+}
+
+Db::Outcome SalesBook::save(Sale &sale, bool decrementStock, const QString &opId)
 {
     if (sale.lines.isEmpty())
         throw InputError(QStringLiteral("The sale has no lines."));
@@ -60,7 +65,7 @@ void SalesBook::save(Sale &sale, bool decrementStock)
         "INSERT INTO tblsales (InvoiceNo, ProductCD, Description, UnitPrice, Quantity, SubTotal, CashTend, "
         "CashChange, DateEncoded, EncodedBy) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     QString invoiceNo = sale.invoiceNo;
-    Db::transaction([&] {
+    const Db::Outcome outcome = Db::journaled(opId, QStringLiteral("sale"), [&] {
         invoiceNo = sale.invoiceNo;
         // The number was free when drawn. Checked again under lock (SQLite's write
         // lock; on MariaDB the index gap, so a till saving the same number waits for this one).
@@ -85,8 +90,12 @@ void SalesBook::save(Sale &sale, bool decrementStock)
             Db::ExecuteCommand(QStringLiteral("UPDATE tblproduct SET StockonHand = ? WHERE ProductCD = ?"),
                                {(*stock - line.quantity).toString(), line.code});
         }
+        return invoiceNo;
     });
+    if (outcome == Db::Outcome::SavedBefore)
+        invoiceNo = Db::journalReference(opId).value_or(invoiceNo);
     sale.invoiceNo = invoiceNo;
+    return outcome;
 }
 
 const QStringList &SalesBook::lookUpColumns()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/db.h"
 #include "foundation/money.h"
 
 #include <QDateTime>
@@ -45,11 +46,16 @@ public:
     static QString newInvoiceNo();
     static bool invoiceTaken(const QString &invoiceNo);
 
-    // Writes every line of the sale, or none, in one transaction. Should another
-    // till have saved the same invoice number meanwhile, a fresh one is drawn
-    // inside the transaction and written back into sale.invoiceNo. With
-    // decrementStock each product's StockonHand goes down by its quantity.
-    static void save(Sale &sale, bool decrementStock);
+    // Writes every line of the sale, or none, in one transaction, as the
+    // operation opId (Db::journaled): saving the same operation again never
+    // saves it twice, and SavedBefore says an earlier attempt had saved it.
+    // Should another till have saved the same invoice number meanwhile, a
+    // fresh one is drawn inside the transaction; sale.invoiceNo is the number
+    // the sale is saved under. With decrementStock each product's StockonHand
+    // goes down by its quantity.
+    static Db::Outcome save(Sale &sale, bool decrementStock, const QString &opId);
+    // How many lines the invoice has in the database.
+    static int savedLines(const QString &invoiceNo);
 
     // The look-up's columns: header texts of the list, in order.
     static const QStringList &lookUpColumns();

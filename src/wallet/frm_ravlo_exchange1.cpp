@@ -138,7 +138,10 @@ void frm_ravlo_exchange1::exchange()
 
     WalletLedger::ExchangeResult done;
     const bool saved = commit(
-        [&] { done = WalletLedger::exchange(me->id, from, to, *amount, *coinPrice, *bitcoinPrice); },
+        QStringLiteral("exchange %1 %2 %3").arg(nameOf(from), nameOf(to), amount->toString()),
+        [&](const QString &opId) {
+            done = WalletLedger::exchange(me->id, from, to, *amount, *coinPrice, *bitcoinPrice, opId);
+        },
         [this, insufficient](const LedgerRefusal &r) {
             if (r.reason() == LedgerRefusal::InsufficientBalance)
                 insufficient();

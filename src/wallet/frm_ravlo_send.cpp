@@ -75,7 +75,8 @@ void frm_ravlo_send::send()
     if (!confirmed(QStringLiteral("Send %1 RAVLO COIN to address %2 (%3)?")
                        .arg(amount->toString(), recipient->accnum, recipient->fullname)))
         return;
-    if (!commit([&] { WalletLedger::send(me->id, to, *amount); }, refused))
+    if (!commit(QStringLiteral("send to address %1 %2").arg(to.text, amount->toString()),
+                [&](const QString &opId) { WalletLedger::send(me->id, to, *amount, opId); }, refused))
         return;
     m_sent = true;
     say(windowTitle(), QStringLiteral("Ravlo Coins successfully Sent!"), Icon::Information);

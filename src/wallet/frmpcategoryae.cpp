@@ -106,7 +106,8 @@ void frmPCategoryAE::send()
         return;
 
     WalletLedger::SendResult sent;
-    if (!commit([&] { sent = WalletLedger::send(me->id, to, *amount); }, refused))
+    if (!commit(QStringLiteral("send %1 %2").arg(to.text, amount->toString()),
+                [&](const QString &opId) { sent = WalletLedger::send(me->id, to, *amount, opId); }, refused))
         return;
     txtCategoryCD->setText(sent.sentTrxId);
     Text1->setText(sent.receivedTrxId);

@@ -9,6 +9,7 @@
 #include "foundation/signedin.h"
 #include "wallet/profilestore.h"
 
+#include <QCryptographicHash>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -168,7 +169,15 @@ void frmUserAE::updateProfile()
     }
     const QString hash = hashPassword(txt_password->text());
     const Profile p{txt_fname->text(), txt_lname->text(), txt_address->text(), txt_mobile->text()};
-    if (!ProfileStore::saveAll(SignedIn::gUserID, p, hash)) {
+    // The same values saved again after an unclear failure keep their operation id.
+    const QString what = QStringList{QStringLiteral("all"), p.firstname, p.lastname, p.address, p.mobile,
+                                     QString::fromLatin1(QCryptographicHash::hash(txt_password->text().toUtf8(),
+                                                                                  QCryptographicHash::Sha256)
+                                                             .toHex())}
+                             .join(QLatin1Char('\x1f'));
+    bool found = false;
+    m_save.run(what, [&](const QString &opId) { found = ProfileStore::saveAll(SignedIn::gUserID, p, hash, opId); });
+    if (!found) {
         say(windowTitle(), QStringLiteral("Your account could not be found, so nothing was saved."), Icon::Exclamation);
         return;
     }
@@ -184,7 +193,10 @@ void frmUserAE::save()
     if (m_loadedState != 1)
         return;
     const Profile p{txt_fname->text(), txt_lname->text(), txt_address->text(), QString()};
-    if (!ProfileStore::saveNames(SignedIn::gUserID, p)) {
+    bool found = false;
+    m_save.run(QStringList{QStringLiteral("names"), p.firstname, p.lastname, p.address}.join(QLatin1Char('\x1f')),
+                [&](const QString &opId) { found = ProfileStore::saveNames(SignedIn::gUserID, p, opId); });
+    if (!found) {
         say(windowTitle(), QStringLiteral("Your account could not be found, so nothing was saved."), Icon::Exclamation);
         return;
     }

@@ -41,6 +41,7 @@ protected:
 
 private:
     int m_loadedState = 0;
+    RetryableWrite m_save;   // the save's operation id, kept across an unclear failure
 };
 
 } // namespace ravlo

@@ -24,23 +24,33 @@ std::optional<Profile> ProfileStore::load(const QString &userId)
                    rs.text(QStringLiteral("address")), rs.text(QStringLiteral("mobile"))};
 }
 
-bool ProfileStore::saveNames(const QString &userId, const Profile &p)
+bool ProfileStore::saveNames(const QString &userId, const Profile &p, const QString &opId)
 {
     const qint64 id = userId.toLongLong();
-    const qint64 changed = Db::ExecuteCommand(
-        QStringLiteral("UPDATE users SET firstname = ?, lastname = ?, address = ?, updated_at = ? WHERE id = ?"),
-        {p.firstname, p.lastname, p.address, modificationDate(), id});
-    return changed > 0 || exists(id);
+    bool found = true;
+    Db::journaled(opId, QStringLiteral("profile"), [&] {
+        const qint64 changed = Db::ExecuteCommand(
+            QStringLiteral("UPDATE users SET firstname = ?, lastname = ?, address = ?, updated_at = ? WHERE id = ?"),
+            {p.firstname, p.lastname, p.address, modificationDate(), id});
+        found = changed > 0 || exists(id);
+        return userId;
+    });
+    return found;
 }
 
-bool ProfileStore::saveAll(const QString &userId, const Profile &p, const QString &passwordHash)
+bool ProfileStore::saveAll(const QString &userId, const Profile &p, const QString &passwordHash, const QString &opId)
 {
     const qint64 id = userId.toLongLong();
-    const qint64 changed = Db::ExecuteCommand(
-        QStringLiteral("UPDATE users SET firstname = ?, lastname = ?, updated_at = ?, pwd = ?, mobile = ?, address = ? "
-                       "WHERE id = ?"),
-        {p.firstname, p.lastname, modificationDate(), passwordHash, p.mobile, p.address, id});
-    return changed > 0 || exists(id);
+    bool found = true;
+    Db::journaled(opId, QStringLiteral("profile and password"), [&] {
+        const qint64 changed = Db::ExecuteCommand(
+            QStringLiteral("UPDATE users SET firstname = ?, lastname = ?, updated_at = ?, pwd = ?, mobile = ?, "
+                           "address = ? WHERE id = ?"),
+            {p.firstname, p.lastname, modificationDate(), passwordHash, p.mobile, p.address, id});
+        found = changed > 0 || exists(id);
+        return userId;
+    });
+    return found;
 }
 
 QString ProfileStore::proposedUserCode()

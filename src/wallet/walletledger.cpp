@@ -4,7 +4,6 @@
 #include "foundation/db.h"
 
 #include <QRegularExpression>
-#include <QUuid>
 
 namespace ravlo {
 
@@ -72,33 +71,9 @@ void setPair(const QString &table, const QString &column, qint64 firstId, const 
                        {firstId, first, second, firstId, secondId});
 }
 
-// Runs one operation; a commit whose outcome the connection took with it is
-// settled by looking the operation up.
-template <class F>
-void settle(const QString &opId, F &&operation)
-{
-    try {
-        Db::transaction(operation);
-    } catch (const CommitUnknownError &lost) {
-        bool recorded = false;
-        try {
-            recorded = WalletLedger::isRecorded(opId);
-        } catch (const DbError &e) {
-            throw OutcomeUnknown(lost.number(),
-                                 QStringLiteral("The connection was lost while the transaction was being saved, and "
-                                                "it could not be checked again (%1). Whether it was saved is not "
-                                                "known yet: look at the history once the connection is back.")
-                                     .arg(e.description()));
-        }
-        if (!recorded)
-            throw DbError(lost.number(), QStringLiteral("The connection was lost while the transaction was being "
-                                                        "saved; it was not saved and nothing was written."));
-    }
-}
-
 } // namespace
 
-QString WalletLedger::newOpId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString WalletLedger::newOpId() { return Db::newOperationId(); }
 
 bool WalletLedger::isRecorded(const QString &opId)
 {
@@ -180,7 +155,7 @@ WalletLedger::SendResult WalletLedger::send(qint64 senderId, const Recipient &to
         throw InputError(QStringLiteral("The amount must be above 0."));
     SendResult result;
     result.opId = opId;
-    settle(opId, [&] {
+    Db::once(opId, [&] {
         const qint64 recipientId = recipientIdOf(to, senderId);
         const QList<Locked> rows = lockAccounts({senderId, recipientId});
         const Locked *sender = find(rows, senderId);
@@ -213,9 +188,10 @@ WalletLedger::SendResult WalletLedger::send(qint64 senderId, const Recipient &to
         result.receivedTrxId = receivedId;
         result.recipientId = receiver->id;
         result.senderBalance = senderLeft;
-    });
+    }, [&] { return isRecorded(opId); });
     if (result.sentTrxId.isEmpty()) {
-        // Saved, as the look-up after a lost commit showed: read back what it wrote.
+        // Saved by this attempt or an earlier one, as the look-up after a lost
+        // commit showed: read back what it wrote.
         const ResultSet rs = Db::query(QStringLiteral("SELECT trxid, user_id FROM uwdlogs WHERE op_id = ? ORDER BY id"),
                                        {opId});
         if (rs.rowCount() == 2) {
@@ -245,16 +221,12 @@ Money WalletLedger::converted(Money amount, Currency from, Money coinPrice, Mone
     const Money denominator = from == Currency::Ravlo ? bitcoinPrice : coinPrice;
     if (denominator <= Money() || numerator <= Money())
         throw LedgerRefusal(LedgerRefusal::NoPrice, QStringLiteral("Both prices must be above 0 to exchange."));
-    // amount × numerator ÷ denominator in units, rounded once.
+    // amount × numerator ÷ denominator in units, rounded once, down: a
+    // conversion never credits more than it is worth, so round trips make no coins.
     __int128 product = 0;
     if (__builtin_mul_overflow(amount.units(), numerator.units(), &product))
-        return amount.multipliedBy(numerator).dividedBy(denominator);
-    const __int128 d = denominator.units();
-    __int128 q = product / d;
-    const __int128 r = product % d;
-    if (2 * r >= d)
-        ++q;
-    return Money::fromUnits(q);
+        throw InputError(QStringLiteral("The amount is too large to exchange."));
+    return Money::fromUnits(product / denominator.units());
 }
 
 WalletLedger::ExchangeResult WalletLedger::exchange(qint64 accountId, Currency from, Currency to, Money amount,
@@ -266,11 +238,15 @@ WalletLedger::ExchangeResult WalletLedger::exchange(qint64 accountId, Currency f
     if (amount <= Money())
         throw InputError(QStringLiteral("The amount must be above 0."));
     const Money credit = converted(amount, from, coinPrice, bitcoinPrice);
+    if (credit.isZero())
+        throw LedgerRefusal(LedgerRefusal::NothingToCredit,
+                            QStringLiteral("The amount %1 is too small: it converts to less than 0.00000001.")
+                                .arg(amount.toString()));
     ExchangeResult result;
     result.opId = opId;
     result.debited = amount;
     result.credited = credit;
-    settle(opId, [&] {
+    Db::once(opId, [&] {
         const QList<Locked> rows = lockAccounts({accountId});
         const Locked *a = find(rows, accountId);
         if (!a || !a->active)
@@ -289,8 +265,12 @@ WalletLedger::ExchangeResult WalletLedger::exchange(qint64 accountId, Currency f
             coins += credit;
         }
         // No description: the history shows exchange rows without one.
-        const qint64 row = logRow({QVariant(), QStringLiteral("1"), QStringLiteral("0"), accountId, amount.toString(),
-                                   creationDate(), QString(QLatin1String("")), coins.toString(), opId});
+        const qint64 row = Db::insert(QStringLiteral("INSERT INTO uwdlogs (description, flag, status, user_id, amount, "
+                                                     "created_at, toacc, balance, op_id, credited) "
+                                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                      {QVariant(), QStringLiteral("1"), QStringLiteral("0"), accountId,
+                                       amount.toString(), creationDate(), QString(QLatin1String("")),
+                                       coins.toString(), opId, credit.toString()});
         const QString id = trxId(QStringLiteral("EXH-"), row);
         Db::ExecuteCommand(QStringLiteral("UPDATE uwdlogs SET trxid = ? WHERE id = ?"), {id, row});
         Db::ExecuteCommand(QStringLiteral("UPDATE users SET balance = ?, bitcoin = ? WHERE id = ?"),
@@ -298,7 +278,7 @@ WalletLedger::ExchangeResult WalletLedger::exchange(qint64 accountId, Currency f
         result.trxId = id;
         result.balance = coins;
         result.bitcoin = bitcoin;
-    });
+    }, [&] { return isRecorded(opId); });
     if (result.trxId.isEmpty()) {
         const ResultSet rs = Db::query(QStringLiteral("SELECT trxid FROM uwdlogs WHERE op_id = ?"), {opId});
         if (rs.rowCount() == 1)

@@ -18,6 +18,7 @@ public:
         SenderNotFound,        // the signed-in account is gone or inactive
         SameCurrency,          // an exchange between one currency and itself, or an unknown one
         NoPrice,               // an exchange without both prices
+        NothingToCredit,       // an exchange too small to credit the least unit
     };
     LedgerRefusal(Reason reason, QString description) : InputError(std::move(description)), m_reason(reason) {}
     Reason reason() const { return m_reason; }
@@ -32,11 +33,11 @@ private:
 // rows written and the balances updated, all or nothing. Deadlocks, lock
 // timeouts and busy errors rerun the whole transaction a few times.
 //
-// Every operation carries a unique operation id written on its log rows. When
-// the connection is lost during COMMIT, the ledger looks the id up on a new
-// connection: found, the operation is reported as done; not found, as a
-// DbError saying that nothing was written; the look-up itself failing, as
-// OutcomeUnknown. Refusals throw LedgerRefusal, database failures DbError.
+// Every operation carries a unique operation id written on its log rows, and
+// runs through Db::once: a lost COMMIT is settled by that id once the session
+// that sent it is shown gone (done, or a DbError saying nothing was written),
+// else OutcomeUnknown; the same id given again settles first and never moves
+// coins twice. Refusals throw LedgerRefusal, database failures DbError.
 class WalletLedger {
 public:
     struct Account {
@@ -93,7 +94,7 @@ public:
                                    Money bitcoinPrice, const QString &opId = newOpId());
     // Ravlo to Bitcoin or Bitcoin to Ravlo; nothing else is exchanged.
     static bool canExchange(Currency from, Currency to);
-    // The amount an exchange credits, rounded once, half away from zero.
+    // The amount an exchange credits, rounded once, down (never in the holder's favour).
     static Money converted(Money amount, Currency from, Money coinPrice, Money bitcoinPrice);
 
     // A history row's number: the prefix ("SENT-", "Rcvd-", "EXH-") and the row's id in five digits or more.
@@ -101,13 +102,6 @@ public:
     // True when rows of the operation are in the database.
     static bool isRecorded(const QString &opId);
     static QString newOpId();
-};
-
-// The connection was lost during COMMIT and could not be looked at again: the
-// operation may or may not have been saved.
-class OutcomeUnknown : public DbError {
-public:
-    using DbError::DbError;
 };
 
 } // namespace ravlo

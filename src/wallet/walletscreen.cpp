@@ -219,7 +219,8 @@ void WalletScreen::sayOutcomeUnknown(const Failure &e)
     say(windowTitle(),
         QStringLiteral("The connection to the database was lost while this was being saved, so it is not known "
                        "whether it was saved. Please check your transaction history on the Dashboard before "
-                       "trying again.\n\n")
+                       "sending again. Pressing the button again with the same values checks first and never "
+                       "moves the coins twice.\n\n")
             + ErrorLabels::spaced().format(e),
         Icon::Exclamation);
 }
@@ -235,28 +236,29 @@ std::optional<WalletLedger::Account> WalletScreen::recipient(const WalletLedger:
     }
 }
 
-bool WalletScreen::commit(const std::function<void()> &operation,
+bool WalletScreen::commit(const QString &what, const std::function<void(const QString &)> &operation,
                           const std::function<void(const LedgerRefusal &)> &refused)
 {
     AutoLock::Busy busy;
     try {
-        operation();
+        operation(m_write.idFor(what));
     } catch (const LedgerRefusal &r) {
+        m_write.settled();
         refused(r);
         return false;
     } catch (const OutcomeUnknown &e) {
-        sayOutcomeUnknown(e);
-        return false;
-    } catch (const CommitUnknownError &e) {
+        // The id stays: the same send tried again is checked first.
         sayOutcomeUnknown(e);
         return false;
     } catch (const DbError &e) {
+        m_write.settled();
         // The ledger rolls the whole operation back.
         say(windowTitle(),
             ErrorLabels::spaced().format(e) + QStringLiteral("\n\nNothing was written: no coins were moved."),
             Icon::Exclamation);
         return false;
     }
+    m_write.settled();
     // What the account holds now, for the dashboard and "Command2". Saved is
     // saved: a failing read keeps the old values until the next login.
     ignoreErrors([] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/money.h"
+#include "foundation/retryablewrite.h"
 #include "wallet/walletledger.h"
 
 #include <QDialog>
@@ -86,11 +87,14 @@ protected:
     // Asks before coins move; Cancel is the default answer.
     bool confirmed(const QString &question);
 
-    // Runs a ledger operation. A refusal goes to `refused`; a database failure is
-    // shown in the window's style, saying that nothing was written, or that the
-    // outcome is not known and the history tells. True when it was saved; then
-    // the signed-in balances are read again.
-    bool commit(const std::function<void()> &operation, const std::function<void(const LedgerRefusal &)> &refused);
+    // Runs a ledger operation under the operation id of the write `what` (the
+    // values that make it this write; the same write tried again after an
+    // unknown outcome keeps its id). A refusal goes to `refused`; a database
+    // failure is shown in the window's style, saying that nothing was written,
+    // or that the outcome is not known and the history tells. True when it was
+    // saved; then the signed-in balances are read again.
+    bool commit(const QString &what, const std::function<void(const QString &opId)> &operation,
+                const std::function<void(const LedgerRefusal &)> &refused);
     // The message for a refusal every screen words the same way.
     void sayRefusal(const LedgerRefusal &refusal);
     void sayOutcomeUnknown(const Failure &error);
@@ -104,6 +108,7 @@ protected:
 private:
     QPixmap m_background;
     bool m_unloading = false;
+    RetryableWrite m_write;
 };
 
 // The message for an amount that is not a plain positive number.

@@ -526,13 +526,12 @@ void MasterEntryTest::zipCodeAddedFromTheSupplierShowsAtOnce()
 void MasterEntryTest::step3UpgradesAVersion2DatabaseKeepingRows()
 {
     // A version-2 database with a supplier in it.
-    Db::ExecuteCommand(QStringLiteral("DROP TABLE tblaudit"));
-    Db::ExecuteCommand(QStringLiteral("DELETE FROM schema_version WHERE version = 3"));
+    TestDb::rebuildAt(2);
     QCOMPARE(Db::schemaVersion(), 2);
     Db::ExecuteCommand(QStringLiteral("INSERT INTO tblsupplier (SupplierCD, Description) VALUES ('SUP-00001', 'Kept')"));
 
     Db::migrate();
-    QCOMPARE(Db::schemaVersion(), 3);
+    QCOMPARE(Db::schemaVersion(), Dialect::latestSchemaVersion());
     QCOMPARE(firstCell(QStringLiteral("SELECT Description FROM tblsupplier WHERE SupplierCD = 'SUP-00001'")),
              QStringLiteral("Kept"));
     Db::transaction([] {

@@ -1,13 +1,13 @@
 #include "support/bankchecks.h"
 
 #include "foundation/db.h"
-#include "wallet/walletledger.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 
 namespace ravlo::test::bank {
 
@@ -15,9 +15,47 @@ namespace {
 
 struct LogRow {
     qint64 userId = 0;
-    QString trxid, description, toacc;
+    QString trxid, description, toacc, credited;
     Money amount;
 };
+
+// The checker's own decimal arithmetic, apart from the program's Money: a
+// plain decimal text in 10^-8 units, and a conversion rounded down.
+using Units = __int128;
+
+std::optional<Units> unitsOf(const QString &text)
+{
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? text : text.left(point);
+    QString fraction = point < 0 ? QString() : text.mid(point + 1);
+    if (whole.isEmpty() || fraction.size() > 8)
+        return std::nullopt;
+    fraction = fraction.leftJustified(8, QLatin1Char('0'));
+    Units u = 0;
+    for (const QChar c : whole + fraction) {
+        if (!c.isDigit())
+            return std::nullopt;
+        u = u * 10 + c.digitValue();
+    }
+    return u;
+}
+
+Units creditFor(Units amount, Units numerator, Units denominator) { return amount * numerator / denominator; }
+
+QString unitsText(Units u)
+{
+    const bool negative = u < 0;
+    if (negative)
+        u = -u;
+    QString digits;
+    do {
+        digits.prepend(QChar(u'0' + int(u % 10)));
+        u /= 10;
+    } while (u > 0);
+    digits = digits.rightJustified(9, QLatin1Char('0'));
+    return (negative ? QStringLiteral("-") : QString()) + digits.left(digits.size() - 8) + QLatin1Char('.')
+        + digits.right(8);
+}
 
 } // namespace
 
@@ -112,7 +150,8 @@ QStringList checkDatabase(const QMap<qint64, Holding> &start, const QList<Journa
     QStringList problems;
     QHash<QString, QList<LogRow>> rowsByOp;
     QSet<QString> trxids;
-    const ResultSet logs = Db::query(QStringLiteral("SELECT user_id, trxid, amount, toacc, description, op_id FROM uwdlogs"));
+    const ResultSet logs =
+        Db::query(QStringLiteral("SELECT user_id, trxid, amount, toacc, description, op_id, credited FROM uwdlogs"));
     for (int r = 0; r < logs.rowCount(); ++r) {
         LogRow row;
         row.userId = logs.text(r, 0).toLongLong();
@@ -120,6 +159,7 @@ QStringList checkDatabase(const QMap<qint64, Holding> &start, const QList<Journa
         row.amount = Money::fromStored(logs.text(r, 2)).value_or(Money());
         row.toacc = logs.text(r, 3);
         row.description = logs.text(r, 4);
+        row.credited = logs.text(r, 6);
         if (row.trxid.isEmpty() || trxids.contains(row.trxid))
             problems << QStringLiteral("trxid \"%1\" is empty or used twice").arg(row.trxid);
         trxids.insert(row.trxid);
@@ -162,9 +202,15 @@ QStringList checkDatabase(const QMap<qint64, Holding> &start, const QList<Journa
                 problems << what + QStringLiteral(": %1 log rows, not one EXH- row of the account and amount")
                                        .arg(rows.size());
             const bool toBitcoin = op.direction == QLatin1String("R2B");
-            const Money credited = WalletLedger::converted(
-                op.amount, toBitcoin ? WalletLedger::Currency::Ravlo : WalletLedger::Currency::Bitcoin, coinPrice,
-                bitcoinPrice);
+            // What the prices say it is worth, rounded down, against what the row says was credited.
+            const Units coin = *unitsOf(coinPrice.toString()), bitcoin = *unitsOf(bitcoinPrice.toString());
+            const Units expect = creditFor(*unitsOf(op.amount.toString()), toBitcoin ? coin : bitcoin,
+                                           toBitcoin ? bitcoin : coin);
+            const std::optional<Units> stored = rows.isEmpty() ? std::nullopt : unitsOf(rows.first().credited);
+            if (!stored || *stored != expect || expect <= 0)
+                problems << what + QStringLiteral(": credited \"%1\", the prices give %2")
+                                       .arg(rows.isEmpty() ? QString() : rows.first().credited, unitsText(expect));
+            const Money credited = Money::fromUnits(expect);
             Holding &h = expected[op.from];
             if (toBitcoin) {
                 h.coins -= op.amount;
@@ -211,6 +257,16 @@ QStringList checkDatabase(const QMap<qint64, Holding> &start, const QList<Journa
     if (endBitcoin != startBitcoin - bitcoinOut + bitcoinIn)
         problems << QStringLiteral("bitcoin created (+) or lost (-): %1")
                         .arg((endBitcoin - (startBitcoin - bitcoinOut + bitcoinIn)).toString());
+    // Exchanges at these prices never add value: what everything is worth (in
+    // 10^-16 of the prices' currency) ends no higher than it began.
+    const auto worth = [&](const Money &coins, const Money &bitcoin) {
+        return *unitsOf(coins.toString()) * *unitsOf(coinPrice.toString())
+            + *unitsOf(bitcoin.toString()) * *unitsOf(bitcoinPrice.toString());
+    };
+    const Units made = worth(endCoins, endBitcoin) - worth(startCoins, startBitcoin);
+    if (made > 0)
+        problems << QStringLiteral("exchanges created value: %1 (in 10^-8 of a unit of price)")
+                        .arg(unitsText(made / 100000000));
     return problems;
 }
 

@@ -1,5 +1,8 @@
 #include "support/tcpproxy.h"
 
+#include "foundation/db.h"
+#include "support/testdb.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -34,9 +37,10 @@ TcpProxy::~TcpProxy()
     ::close(m_listen);
 }
 
-void TcpProxy::cutOn(const QByteArray &marker, Cut when)
+void TcpProxy::cutOn(const QByteArray &marker, Cut when, int delayMs)
 {
     m_marker = marker;
+    m_delayMs = delayMs;
     m_cutDone = false;
     m_cut = when;
 }
@@ -88,6 +92,10 @@ void TcpProxy::relay(int client)
             const Cut cut = m_cut;
             const bool hit = i == 0 && cut != Cut::Never && !m_cutDone
                 && QByteArray::fromRawData(buf, int(n)).contains(m_marker);
+            if (hit && cut == Cut::DelayMessage) {
+                m_cutDone = true;
+                ::usleep(useconds_t(m_delayMs) * 1000);
+            }
             if (hit && cut == Cut::BeforeMessage) {
                 m_cutDone = true;
                 open = false;
@@ -95,7 +103,7 @@ void TcpProxy::relay(int client)
             }
             if (::write(to, buf, size_t(n)) != n)
                 open = false;
-            if (hit) {
+            if (hit && cut == Cut::AfterMessage) {
                 // Give the server the message, then cut before its answer returns.
                 ::usleep(200 * 1000);
                 m_cutDone = true;
@@ -106,6 +114,40 @@ void TcpProxy::relay(int client)
     ::shutdown(client, SHUT_RDWR);
     ::close(client);
     ::close(server);
+}
+
+Through::Through(int port, int readTimeout)
+{
+    Settings all = Settings::current();
+    all.db.port = port;
+    all.db.connectTimeout = 2;
+    all.db.readTimeout = readTimeout;
+    Settings::setCurrent(all);
+    Db::close();
+    DbError e;
+    ok = Db::tryOpen(all.db, &e);
+}
+
+Through::~Through()
+{
+    Db::close();
+    Settings all = Settings::current();
+    all.db = TestDb::settings();
+    Settings::setCurrent(all);
+    DbError e;
+    Db::tryOpen(all.db, &e);
+}
+
+QString outcomeOf(const std::function<void()> &write)
+{
+    try {
+        write();
+        return QStringLiteral("saved");
+    } catch (const OutcomeUnknown &) {
+        return QStringLiteral("unknown");
+    } catch (const DbError &) {
+        return QStringLiteral("not saved");
+    }
 }
 
 } // namespace ravlo::test

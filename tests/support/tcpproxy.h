@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -13,7 +15,9 @@ namespace ravlo::test {
 // given client message reaches the server.
 class TcpProxy {
 public:
-    enum class Cut { Never, BeforeMessage, AfterMessage };
+    // DelayMessage: the message is held for the delay, then delivered, and the
+    // connection goes on (a COMMIT stalled in the network).
+    enum class Cut { Never, BeforeMessage, AfterMessage, DelayMessage };
 
     TcpProxy(const QByteArray &targetHost, int targetPort);
     ~TcpProxy();
@@ -23,7 +27,7 @@ public:
     int port() const { return m_port; }
     // The next client chunk that contains `marker` is dropped (BeforeMessage)
     // or delivered (AfterMessage), and then that connection is cut. Once only.
-    void cutOn(const QByteArray &marker, Cut when);
+    void cutOn(const QByteArray &marker, Cut when, int delayMs = 0);
     bool cutDone() const { return m_cutDone; }
     // While refusing, new connections are closed at once, as by a server that is gone.
     void setRefusing(bool refusing) { m_refusing = refusing; }
@@ -41,8 +45,23 @@ private:
     std::atomic<bool> m_refusing{false};
     std::atomic<Cut> m_cut{Cut::Never};
     QByteArray m_marker;
+    std::atomic<int> m_delayMs{0};
     std::thread m_acceptor;
     std::vector<std::thread> m_relays;
 };
+
+// Connects the shared connection through `port` (a relay in front of the test
+// server) with short timeouts; going out of scope connects straight to the
+// server again.
+struct Through {
+    explicit Through(int port, int readTimeout = 30);
+    ~Through();
+    Through(const Through &) = delete;
+    Through &operator=(const Through &) = delete;
+    bool ok = false;
+};
+
+// "saved", "not saved" (a DbError: nothing was written) or "unknown" (OutcomeUnknown).
+QString outcomeOf(const std::function<void()> &write);
 
 } // namespace ravlo::test

@@ -12,7 +12,8 @@ namespace ravlo::test {
 
 namespace {
 const char *kTables[] = {"users", "prices", "uwdlogs", "tblsupplier", "tblproduct", "tblpcategory",
-                         "tbluser", "tbldesignation", "tblcitytown", "tblsales", "tblstatus", "tblaudit"};
+                         "tbluser", "tbldesignation", "tblcitytown", "tblsales", "tblstatus", "tblaudit",
+                         "operations"};
 
 QString env(const char *name, const char *fallback)
 {
@@ -77,6 +78,15 @@ void TestDb::openFresh()
         Db::ExecuteCommand(QStringLiteral("DROP TABLE IF EXISTS schema_version"));
         Db::migrate();
     }
+}
+
+void TestDb::rebuildAt(int version)
+{
+    Db::ExecuteCommand(QStringLiteral("DROP VIEW IF EXISTS user_details"));
+    for (const char *t : kTables)
+        Db::ExecuteCommand(QStringLiteral("DROP TABLE IF EXISTS ") + QString::fromLatin1(t));
+    Db::ExecuteCommand(QStringLiteral("DROP TABLE IF EXISTS schema_version"));
+    Db::migrate(version);
 }
 
 QSqlDatabase TestDb::openOther(const QString &name)

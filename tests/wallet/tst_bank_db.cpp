@@ -21,7 +21,7 @@ using namespace ravlo;
 using ravlo::test::TestDb;
 using namespace ravlo::test::bank;
 
-enum class Fault { ClientKilled, ConnectionsKilled, ServerKilled };
+enum class Fault { ClientKilled, ConnectionsKilled, ServerKilled, CommitsStalled };
 Q_DECLARE_METATYPE(Fault)
 
 namespace {
@@ -146,6 +146,8 @@ void BankTest::workload_data()
     if (TestDb::isMysql()) {
         QTest::newRow("connections killed") << Fault::ConnectionsKilled << 8 << 250;
         QTest::newRow("server killed and restarted") << Fault::ServerKilled << 8 << 250;
+        // A backup blocks every COMMIT for longer than the clients' read timeout.
+        QTest::newRow("commits stalled past the read timeout") << Fault::CommitsStalled << 8 << 150;
     } else {
         QTest::newRow("a client process killed") << Fault::ClientKilled << 3 << 100;
     }
@@ -172,6 +174,8 @@ void BankTest::workload()
         QFile config(dir.filePath(QStringLiteral("ravlo.ini")));
         QVERIFY(config.open(QIODevice::WriteOnly));
         config.write(TestDb::configText());
+        if (fault == Fault::CommitsStalled)
+            config.write("read_timeout=2\n");
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("RAVLO_CONFIG"), dir.filePath(QStringLiteral("ravlo.ini")));
@@ -208,6 +212,21 @@ void BankTest::workload()
         QVERIFY2(startServer(), qPrintable(header() + QStringLiteral("the server did not come back; see %1/mysqld.err")
                                                           .arg(serverDir())));
         break;
+    case Fault::CommitsStalled: {
+        const QString socket = qEnvironmentVariable("RAVLO_TEST_MYSQL_SOCKET");
+        RAVLO_REQUIRE_SERVER_PART(!socket.isEmpty(), "the test server's socket is needed to block commits");
+        while (running() && !deadline.hasExpired()) {
+            QTest::qWait(300 + int(random.bounded(700)));
+            const int held = 2500 + int(random.bounded(1500));   // past the 2 s read timeout
+            if (runQuietly(QStringLiteral("mariadb"),
+                           {QStringLiteral("--socket=") + socket, QStringLiteral("-uroot"), QStringLiteral("-e"),
+                            QStringLiteral("BACKUP STAGE START; BACKUP STAGE BLOCK_COMMIT; SELECT SLEEP(%1); "
+                                           "BACKUP STAGE END;").arg(held / 1000.0)})
+                == 0)
+                ++kills;
+        }
+        break;
+    }
     case Fault::ClientKilled:
         while (running() && endedOps({journals.first()}) < opsPerClient / 3 && !deadline.hasExpired())
             QTest::qWait(5);

@@ -7,12 +7,15 @@
 #include "wallet/accountadmin.h"
 #include "wallet/walletledger.h"
 
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
 using namespace ravlo;
 using ravlo::test::TcpProxy;
+using ravlo::test::Through;
+using ravlo::test::outcomeOf;
 using ravlo::test::TestDb;
 using ravlo::test::balanceOf;
 using ravlo::test::bitcoinOf;
@@ -59,8 +62,14 @@ private slots:
     void exchangeCreditsTheOtherCurrency_data();
     void exchangeCreditsTheOtherCurrency();
     void exchangeRefusals();
+    void roundTripsMakeNoCoins_data();
+    void roundTripsMakeNoCoins();
+    void exchangeThatCreditsNothingIsRefused();
     void lostCommitIsSettledByTheOperationId_data();
     void lostCommitIsSettledByTheOperationId();
+    void stalledCommitIsNeverReportedUnsaved_data();
+    void stalledCommitIsNeverReportedUnsaved();
+    void retryOfAnUnknownSendSettlesItFirst();
 };
 
 void LedgerTest::sendWritesBothSides()
@@ -203,8 +212,9 @@ void LedgerTest::exchangeCreditsTheOtherCurrency_data()
     QTest::addColumn<QString>("coins");     // after
     QTest::addColumn<QString>("bitcoin");   // after
     // Coin 2.25, bitcoin 6965: 100 coins are 0.03230438... bitcoin.
-    QTest::newRow("Ravlo to Bitcoin") << "Ravlo" << "100" << "900" << "1.03230438";
-    QTest::newRow("Bitcoin to Ravlo") << "Bitcoin" << "0.5" << "2547.77777778" << "0.5";
+    // Rounded down: 0.032304379... and 1547.7777...
+    QTest::newRow("Ravlo to Bitcoin") << "Ravlo" << "100" << "900" << "1.03230437";
+    QTest::newRow("Bitcoin to Ravlo") << "Bitcoin" << "0.5" << "2547.77777777" << "0.5";
 }
 
 void LedgerTest::exchangeCreditsTheOtherCurrency()
@@ -220,11 +230,57 @@ void LedgerTest::exchangeCreditsTheOtherCurrency()
     QCOMPARE(balanceOf(id), coins);
     QCOMPARE(bitcoinOf(id), bitcoin);
     QCOMPARE(r.balance.toString(), coins);
-    const ResultSet rs = Db::query(QStringLiteral("SELECT id, trxid, amount, toacc, user_id FROM uwdlogs"));
+    const ResultSet rs = Db::query(QStringLiteral("SELECT id, trxid, amount, toacc, user_id, credited FROM uwdlogs"));
     QCOMPARE(rs.rowCount(), 1);
     QCOMPARE(rs.text(0, 1), QStringLiteral("EXH-%1").arg(rs.text(0, 0).toLongLong(), 5, 10, QLatin1Char('0')));
     QCOMPARE(rs.text(0, 2), amount);
     QCOMPARE(rs.text(0, 3), QString(QLatin1String("")));
+    // What was credited is stored with the row.
+    QCOMPARE(rs.text(0, 5), r.credited.toString());
+}
+
+void LedgerTest::roundTripsMakeNoCoins_data()
+{
+    QTest::addColumn<QString>("coinPrice");
+    QTest::addColumn<QString>("bitcoinPrice");
+    QTest::addColumn<QString>("amount");   // coins sent round each time
+    QTest::addColumn<int>("trips");
+    QTest::newRow("coarse bitcoin") << "0.05" << "60000" << "100" << 3;
+    QTest::newRow("demo prices, tiny amounts") << "2.25" << "6965" << "0.00001548" << 5;
+}
+
+// Ravlo to Bitcoin and back again: the account never ends with more value than it began with.
+void LedgerTest::roundTripsMakeNoCoins()
+{
+    QFETCH(QString, coinPrice);
+    QFETCH(QString, bitcoinPrice);
+    QFETCH(QString, amount);
+    QFETCH(int, trips);
+    const Money coin = Money::parseOrThrow(coinPrice), btc = Money::parseOrThrow(bitcoinPrice);
+    const qint64 id = holder(QStringLiteral("dana"), "1000", "1");
+    for (int i = 0; i < trips; ++i) {
+        const Money before = Money::parseOrThrow(bitcoinOf(id));
+        WalletLedger::exchange(id, Currency::Ravlo, Currency::Bitcoin, Money::parseOrThrow(amount), coin, btc);
+        const Money gained = Money::parseOrThrow(bitcoinOf(id)) - before;
+        WalletLedger::exchange(id, Currency::Bitcoin, Currency::Ravlo, gained, coin, btc);
+    }
+    QVERIFY2(Money::parseOrThrow(balanceOf(id)) <= m("1000"), qPrintable(balanceOf(id)));
+    QCOMPARE(bitcoinOf(id), QStringLiteral("1"));
+}
+
+// An amount worth less than the least unit of the other currency is refused by
+// the ledger itself, not only by the screen: nothing is taken for nothing.
+void LedgerTest::exchangeThatCreditsNothingIsRefused()
+{
+    const qint64 id = holder(QStringLiteral("dana"), "1000", "1");
+    try {
+        WalletLedger::exchange(id, Currency::Ravlo, Currency::Bitcoin, m("0.00000001"), m("2.25"), m("6965"));
+        QFAIL("an exchange that credits 0 was saved");
+    } catch (const LedgerRefusal &e) {
+        QCOMPARE(int(e.reason()), int(LedgerRefusal::NothingToCredit));
+    }
+    QCOMPARE(logRows(), 0);
+    QCOMPARE(balanceOf(id), QStringLiteral("1000"));
 }
 
 void LedgerTest::exchangeRefusals()
@@ -275,40 +331,90 @@ void LedgerTest::lostCommitIsSettledByTheOperationId()
     const qint64 to = holder(QStringLiteral("bob"), "7");
     const DbSettings direct = TestDb::settings();
     TcpProxy proxy(direct.host.toLatin1(), direct.port);
-    Settings all = Settings::current();
-    all.db.port = proxy.port();
-    all.db.connectTimeout = 2;
-    Settings::setCurrent(all);
-    Db::close();
-    DbError e;
-    QVERIFY(Db::tryOpen(all.db, &e));
-    proxy.cutOn(QByteArray("\x03" "COMMIT"), reachesServer ? TcpProxy::Cut::AfterMessage : TcpProxy::Cut::BeforeMessage);
-    proxy.setRefusing(serverGone);
-    const auto direct_ = [] {
-        Db::close();
-        Settings all = Settings::current();
-        all.db = TestDb::settings();
-        Settings::setCurrent(all);
-        DbError e;
-        Db::tryOpen(all.db, &e);
-    };
-    auto restore = qScopeGuard(direct_);
     QString outcome;
-    try {
-        const auto r = WalletLedger::send(from, byId(to), m("2.5"));
-        outcome = QStringLiteral("saved ") + r.sentTrxId.left(5);
-    } catch (const OutcomeUnknown &) {
-        outcome = QStringLiteral("unknown");
-    } catch (const DbError &) {
-        outcome = QStringLiteral("not saved");
+    {
+        Through relay(proxy.port());
+        QVERIFY(relay.ok);
+        proxy.cutOn(QByteArray("\x03" "COMMIT"), reachesServer ? TcpProxy::Cut::AfterMessage : TcpProxy::Cut::BeforeMessage);
+        proxy.setRefusing(serverGone);
+        outcome = outcomeOf([&] { WalletLedger::send(from, byId(to), m("2.5")); });
+        QVERIFY(proxy.cutDone());
     }
-    QVERIFY(proxy.cutDone());
-    QCOMPARE(outcome, serverGone ? QStringLiteral("unknown")
-                                 : (reachesServer ? QStringLiteral("saved SENT-") : QStringLiteral("not saved")));
-    restore.dismiss();
-    direct_();
+    QCOMPARE(outcome, serverGone ? QStringLiteral("unknown") : (reachesServer ? QStringLiteral("saved") : QStringLiteral("not saved")));
     QCOMPARE(balanceOf(from), reachesServer ? QStringLiteral("97.5") : QStringLiteral("100"));
     QCOMPARE(logRows(), reachesServer ? 2 : 0);
+}
+
+void LedgerTest::stalledCommitIsNeverReportedUnsaved_data()
+{
+    QTest::addColumn<bool>("readLock");
+    QTest::newRow("COMMIT held in the network") << false;
+    QTest::newRow("COMMIT held by a backup's commit lock") << true;
+}
+
+// A COMMIT that takes longer than the read timeout (a backup's read lock, a
+// slow disk, a stalled network) must not be reported "not saved" and then
+// commit: the old session is ended before the look-up.
+void LedgerTest::stalledCommitIsNeverReportedUnsaved()
+{
+    if (!TestDb::isMysql())
+        QSKIP("a server session is needed to stall");
+    QFETCH(bool, readLock);
+    const qint64 from = holder(QStringLiteral("dana"), "100");
+    const qint64 to = holder(QStringLiteral("bob"), "7");
+    const DbSettings direct = TestDb::settings();
+    TcpProxy proxy(direct.host.toLatin1(), direct.port);
+    QProcess saboteur;
+    QString outcome;
+    {
+        Through relay(proxy.port(), 2);
+        QVERIFY(relay.ok);
+        if (readLock) {
+            const QString socket = qEnvironmentVariable("RAVLO_TEST_MYSQL_SOCKET");
+            RAVLO_REQUIRE_SERVER_PART(!socket.isEmpty(), "the test server's socket is needed to block commits");
+            saboteur.start(QStringLiteral("mariadb"), {QStringLiteral("--socket=") + socket, QStringLiteral("-uroot"),
+                                                       QStringLiteral("-e"),
+                                                       QStringLiteral("BACKUP STAGE START; BACKUP STAGE BLOCK_COMMIT; "
+                                                                      "SELECT SLEEP(7); BACKUP STAGE END;")});
+            QVERIFY(saboteur.waitForStarted());
+            QTest::qWait(700);
+        } else {
+            proxy.cutOn(QByteArray("\x03" "COMMIT"), TcpProxy::Cut::DelayMessage, 6000);
+        }
+        outcome = outcomeOf([&] { WalletLedger::send(from, byId(to), m("2.5")); });
+    }
+    // The stall is over: what the database holds now is what stays.
+    if (readLock)
+        QVERIFY(saboteur.waitForFinished(20000));
+    else
+        QTest::qWait(6000);
+    QCOMPARE(outcome, QStringLiteral("not saved"));
+    QCOMPARE(logRows(), 0);
+    QCOMPARE(balanceOf(from), QStringLiteral("100"));
+}
+
+// The send's outcome was unknown; pressing Send again (same operation id) finds
+// that it was saved and moves nothing a second time.
+void LedgerTest::retryOfAnUnknownSendSettlesItFirst()
+{
+    if (!TestDb::isMysql())
+        QSKIP("a network connection is needed to lose one");
+    const qint64 from = holder(QStringLiteral("dana"), "100");
+    const qint64 to = holder(QStringLiteral("bob"), "7");
+    const DbSettings direct = TestDb::settings();
+    TcpProxy proxy(direct.host.toLatin1(), direct.port);
+    const QString opId = WalletLedger::newOpId();
+    Through relay(proxy.port());
+    QVERIFY(relay.ok);
+    proxy.cutOn(QByteArray("\x03" "COMMIT"), TcpProxy::Cut::AfterMessage);
+    proxy.setRefusing(true);
+    QCOMPARE(outcomeOf([&] { WalletLedger::send(from, byId(to), m("2.5"), opId); }), QStringLiteral("unknown"));
+    proxy.setRefusing(false);
+    const auto again = WalletLedger::send(from, byId(to), m("2.5"), opId);
+    QVERIFY(again.sentTrxId.startsWith(QLatin1String("SENT-")));
+    QCOMPARE(again.senderBalance.toString(), QStringLiteral("97.5"));
+    QCOMPARE(balanceOf(from), QStringLiteral("97.5"));
+    QCOMPARE(logRows(), 2);
 }
 
 QTEST_GUILESS_MAIN(LedgerTest)
