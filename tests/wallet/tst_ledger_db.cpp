@@ -70,6 +70,9 @@ private slots:
     void stalledCommitIsNeverReportedUnsaved_data();
     void stalledCommitIsNeverReportedUnsaved();
     void retryOfAnUnknownSendSettlesItFirst();
+
+private:
+    qint64 id_ = 0;
 };
 
 void LedgerTest::sendWritesBothSides()
@@ -243,29 +246,34 @@ void LedgerTest::roundTripsMakeNoCoins_data()
 {
     QTest::addColumn<QString>("coinPrice");
     QTest::addColumn<QString>("bitcoinPrice");
-    QTest::addColumn<QString>("amount");   // coins sent round each time
+    QTest::addColumn<bool>("bitcoinFirst");
+    QTest::addColumn<QString>("amount");   // sent round each time
     QTest::addColumn<int>("trips");
-    QTest::newRow("coarse bitcoin") << "0.05" << "60000" << "100" << 3;
-    QTest::newRow("demo prices, tiny amounts") << "2.25" << "6965" << "0.00001548" << 5;
+    QTest::newRow("coarse bitcoin") << "0.05" << "60000" << false << "100" << 3;
+    QTest::newRow("demo prices, tiny amounts") << "2.25" << "6965" << true << "0.00001548" << 5;
 }
 
-// Ravlo to Bitcoin and back again: the account never ends with more value than it began with.
+// One currency to the other and back again: the account never ends with more
+// than it began with.
 void LedgerTest::roundTripsMakeNoCoins()
 {
     QFETCH(QString, coinPrice);
     QFETCH(QString, bitcoinPrice);
+    QFETCH(bool, bitcoinFirst);
     QFETCH(QString, amount);
     QFETCH(int, trips);
     const Money coin = Money::parseOrThrow(coinPrice), btc = Money::parseOrThrow(bitcoinPrice);
-    const qint64 id = holder(QStringLiteral("dana"), "1000", "1");
+    const Currency first = bitcoinFirst ? Currency::Bitcoin : Currency::Ravlo;
+    const Currency other = bitcoinFirst ? Currency::Ravlo : Currency::Bitcoin;
+    const auto held = [&](Currency c) { return Money::parseOrThrow(c == Currency::Ravlo ? balanceOf(id_) : bitcoinOf(id_)); };
+    id_ = holder(QStringLiteral("dana"), "1000", "1");
     for (int i = 0; i < trips; ++i) {
-        const Money before = Money::parseOrThrow(bitcoinOf(id));
-        WalletLedger::exchange(id, Currency::Ravlo, Currency::Bitcoin, Money::parseOrThrow(amount), coin, btc);
-        const Money gained = Money::parseOrThrow(bitcoinOf(id)) - before;
-        WalletLedger::exchange(id, Currency::Bitcoin, Currency::Ravlo, gained, coin, btc);
+        const Money before = held(other);
+        WalletLedger::exchange(id_, first, other, Money::parseOrThrow(amount), coin, btc);
+        WalletLedger::exchange(id_, other, first, held(other) - before, coin, btc);
     }
-    QVERIFY2(Money::parseOrThrow(balanceOf(id)) <= m("1000"), qPrintable(balanceOf(id)));
-    QCOMPARE(bitcoinOf(id), QStringLiteral("1"));
+    QVERIFY2(held(first) <= (bitcoinFirst ? m("1") : m("1000")), qPrintable(held(first).toString()));
+    QCOMPARE(held(other), bitcoinFirst ? m("1000") : m("1"));
 }
 
 // An amount worth less than the least unit of the other currency is refused by
