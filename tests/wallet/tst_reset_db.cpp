@@ -71,6 +71,7 @@ private slots:
     void oneMailAMinute();
     void requestSchedule_data();
     void requestSchedule();
+    void upgradeKeepsAccounts();
 
 private:
     QString makeAccount(bool active = true);
@@ -328,6 +329,29 @@ void ResetTest::requestSchedule()
     QVERIFY(!PasswordReset::store(*claim, QStringLiteral("Stale-Mailed-1")));
     QVERIFY(PasswordReset::store(*third, QStringLiteral("Third-Mailed-1")));
     QVERIFY(verifyPassword(column(QStringLiteral("reset_password"), id), QStringLiteral("Third-Mailed-1")));
+}
+
+void ResetTest::upgradeKeepsAccounts()
+{
+    // A database at step 4, with an account in it.
+    const QString id = makeAccount();
+    const int latest = Dialect::latestSchemaVersion();
+    for (const char *c : {"reset_requested_at", "reset_password"})
+        Db::ExecuteCommand(QStringLiteral("ALTER TABLE users DROP COLUMN %1").arg(QLatin1String(c)));
+    Db::ExecuteCommand(QStringLiteral("DELETE FROM schema_version WHERE version >= 5"));
+    Db::migrate(5);
+    QCOMPARE(Db::schemaVersion(), 5);
+    for (int v = 6; v <= latest; ++v)   // the later steps' objects are still there
+        Db::ExecuteCommand(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"), {v});
+
+    // The account is as it was, and so is what other software writes.
+    QCOMPARE(column(QStringLiteral("reset_password"), id), QString());
+    QCOMPARE(column(QStringLiteral("reset_requested_at"), id), QString());
+    QVERIFY(LoginService::authenticate(m_account.username, kOldPassword));
+    Db::ExecuteCommand(QStringLiteral("INSERT INTO users (username, pwd, status) VALUES (?, ?, ?)"),
+                       {QStringLiteral("carla"), QStringLiteral("plain-pw"), QStringLiteral("1")});
+    QVERIFY(LoginService::authenticate(QStringLiteral("carla"), QStringLiteral("plain-pw")));
+    QVERIFY(PasswordReset::claim(id, QDateTime::currentDateTimeUtc()));
 }
 
 QTEST_MAIN(ResetTest)
