@@ -122,15 +122,22 @@ void frmLock::load()
 
 void frmLock::unlock()
 {
-    const QString typed = txtPassword->text();
-    if (typed.trimmed().isEmpty())
+    if (m_throttle.waiting() || txtPassword->text().trimmed().isEmpty())
         return;
+    m_throttle.attempt(cmdUnlock, [this] { checkPassword(); });
+}
+
+void frmLock::checkPassword()
+{
+    const QString typed = txtPassword->text();
     // gUserPwd is the password read at login; a profile change moves only gLoginPwd.
     if (!verifyPassword(SignedIn::gUserPwd, typed)) {
+        m_throttle.failed();
         say(kTitle, QStringLiteral("Password did not match to the current user's password!"), Icon::Exclamation);
         txtPassword->setFocus();
         return;
     }
+    m_throttle.succeeded();
     m_unlocked = true;
     accept();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wallet/loginthrottle.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -26,9 +28,11 @@ public:
 
     // Centres the window and shows who is signed in.
     void load();
-    // Unlocks with the password typed exactly as at login; a blank box does nothing.
+    // Unlocks with the password typed exactly as at login; a blank box does
+    // nothing. Wrong passwords slow further tries down as on the login.
     void unlock();
     bool unlocked() const { return m_unlocked; }
+    const LoginThrottle &throttle() const { return m_throttle; }
 
     QLabel *Image1;
     QLabel *Label2;
@@ -46,7 +50,10 @@ protected:
     void reject() override;
 
 private:
+    void checkPassword();
+
     bool m_unlocked = false;
+    LoginThrottle m_throttle;
 };
 
 } // namespace ravlo

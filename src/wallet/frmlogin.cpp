@@ -8,6 +8,7 @@
 #include "foundation/navigator.h"
 #include "foundation/prompter.h"
 #include "foundation/twips.h"
+#include "wallet/loginservice.h"
 #include "wallet/passwordreset.h"
 
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ravlo {
@@ -177,7 +177,7 @@ void frmLogin::keyPressEvent(QKeyEvent *event)
 
 void frmLogin::okClicked()
 {
-    if (m_waiting)
+    if (m_throttle.waiting())
         return;
     if (txtUsername->text().trimmed().isEmpty()) {
         say(kTitle, kRefused, Icon::Exclamation);
@@ -191,18 +191,7 @@ void frmLogin::okClicked()
         emit attemptFinished(false);
         return;
     }
-    const int delay = m_throttle.delayMs();
-    if (delay == 0) {
-        checkCredentials();
-        return;
-    }
-    m_waiting = true;
-    cmdLogin->setEnabled(false);
-    QTimer::singleShot(delay, this, [this] {
-        m_waiting = false;
-        cmdLogin->setEnabled(true);
-        reportErrors(ErrorLabels::spaced(), kTitle, [this] { checkCredentials(); });
-    });
+    m_throttle.attempt(cmdLogin, [this] { checkCredentials(); });
 }
 
 void frmLogin::checkCredentials()

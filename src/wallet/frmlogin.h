@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wallet/loginservice.h"
+#include "wallet/loginthrottle.h"
 
 #include <QDialog>
 
@@ -55,7 +55,6 @@ private:
     void checkCredentials();
 
     LoginThrottle m_throttle;
-    bool m_waiting = false;
 };
 
 } // namespace ravlo

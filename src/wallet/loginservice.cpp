@@ -4,6 +4,7 @@
 #include "foundation/money.h"
 #include "foundation/passwords.h"
 #include "foundation/signedin.h"
+#include "wallet/passwordreset.h"
 
 namespace ravlo {
 
@@ -20,7 +21,8 @@ QString LoginService::highestPrice()
     return price->toString();
 }
 
-std::optional<Account> LoginService::authenticate(const QString &username, const QString &password)
+std::optional<Account> LoginService::authenticate(const QString &username, const QString &password,
+                                                 const QDateTime &now)
 {
     // User names are unique (without regard to case), so this is one row at
     // most; the server may match another letter case, so the exact comparison
@@ -29,8 +31,6 @@ std::optional<Account> LoginService::authenticate(const QString &username, const
                                                   "WHERE username = ? AND Status = ?"),
                                    {username, QStringLiteral("1")});
     if (rs.rowCount() != 1 || rs.text(QStringLiteral("username")) != username)
-        return std::nullopt;
-    if (!verifyPassword(rs.text(QStringLiteral("pwd")), password))
         return std::nullopt;
     Account a;
     a.id = rs.text(QStringLiteral("id"));
@@ -42,6 +42,34 @@ std::optional<Account> LoginService::authenticate(const QString &username, const
     a.balance = rs.text(QStringLiteral("balance"));
     a.bitcoin = rs.text(QStringLiteral("bitcoin"));
     a.accnum = rs.text(QStringLiteral("accnum"));
+    if (verifyPassword(a.pwd, password))
+        return a;
+
+    // Perhaps the password "Get Password" mailed. Only an argon2id value counts:
+    // the program never stores a mailed password in any other form.
+    const qint64 id = a.id.toLongLong();
+    const ResultSet pending = Db::query(QStringLiteral("SELECT reset_password, reset_requested_at FROM users WHERE id = ?"),
+                                        {id});
+    const QString mailed = pending.text(QStringLiteral("reset_password"));
+    if (pending.rowCount() != 1 || !isPasswordHash(mailed)
+        || !PasswordReset::pendingUsable(pending.text(QStringLiteral("reset_requested_at")), now)
+        || !verifyPassword(mailed, password))
+        return std::nullopt;
+    bool promoted = false;
+    Db::transaction([&] {
+        promoted = false;
+        // Another request or login may have replaced or used it since.
+        const ResultSet row = Db::query(QStringLiteral("SELECT reset_password FROM users WHERE id = ?")
+                                            + Db::dialect().lockRows(),
+                                        {id});
+        if (row.rowCount() != 1 || row.text(QStringLiteral("reset_password")) != mailed)
+            return;
+        Db::ExecuteCommand(QStringLiteral("UPDATE users SET pwd = ?, reset_password = NULL WHERE id = ?"), {mailed, id});
+        promoted = true;
+    });
+    if (!promoted)
+        return std::nullopt;
+    a.pwd = mailed;
     return a;
 }
 
@@ -58,14 +86,6 @@ void LoginService::signIn(const Account &a, const QString &coinPrice)
     SignedIn::gAccNum = a.accnum;
     SignedIn::gCoinPrice = coinPrice;
     SignedIn::gBitcoinPrice = QStringLiteral("6965");
-}
-
-int LoginThrottle::delayForFailures(int failures)
-{
-    if (failures < 3)
-        return 0;
-    const int shift = qMin(failures - 3, 5);   // 2^5 s already passes the cap
-    return qMin(1000 << shift, 30000);
 }
 
 } // namespace ravlo

@@ -27,6 +27,9 @@ void makeUnversionedDatabase()
     } else {
         Db::ExecuteCommand(QStringLiteral("DROP INDEX uq_users_username"));
     }
+    // Nor had it the columns later steps add.
+    for (const char *c : {"reset_password", "reset_requested_at"})
+        Db::ExecuteCommand(QStringLiteral("ALTER TABLE users DROP COLUMN %1").arg(QLatin1String(c)));
     TestDb::clearTables();
 }
 

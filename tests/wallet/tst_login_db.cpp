@@ -1,12 +1,15 @@
 // The login window driven offscreen against a real database.
 #include "foundation/db.h"
 #include "foundation/forms.h"
+#include "foundation/passwords.h"
 #include "foundation/signedin.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 #include "support/testnavigator.h"
 #include "wallet/accountadmin.h"
 #include "wallet/frmlogin.h"
+#include "wallet/loginservice.h"
+#include "wallet/passwordreset.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -52,6 +55,8 @@ private slots:
     void highestPriceAndEmptyPriceList();
     void enterKeys();
     void escapeOnlyOnTheWindowItself();
+    void mailedPasswordWaitsBesideTheStoredOne_data();
+    void mailedPasswordWaitsBesideTheStoredOne();
     void throttleDelays();
     void throttleWaitsAfterThreeFailures();
     void accessibleNames();
@@ -242,6 +247,61 @@ void LoginTest::escapeOnlyOnTheWindowItself()
     m_login->txtPassword->clearFocus();
     QTest::keyClick(m_login, Qt::Key_Escape);
     QCOMPARE(m_nav->endProgramCalls, 1);
+}
+
+void LoginTest::mailedPasswordWaitsBesideTheStoredOne_data()
+{
+    QTest::addColumn<QString>("typed");             // "stored", "mailed" or a wrong text
+    QTest::addColumn<int>("mailedMinutesAgo");
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("passwordAfter");     // which one the account has afterwards
+    QTest::addColumn<bool>("mailedStillWaits");
+    QTest::newRow("stored password; the mailed one waits on") << "stored" << 60 << true << true << "stored" << true;
+    QTest::newRow("mailed password replaces the stored one") << "mailed" << 60 << true << true << "mailed" << false;
+    QTest::newRow("mailed password near the end of its day") << "mailed" << 24 * 60 - 2 << true << true << "mailed" << false;
+    QTest::newRow("mailed password after a day") << "mailed" << 24 * 60 + 1 << true << false << "stored" << true;
+    QTest::newRow("wrong password") << "S3cret?" << 60 << true << false << "stored" << true;
+    QTest::newRow("inactive account") << "mailed" << 60 << false << false << "stored" << true;
+}
+
+void LoginTest::mailedPasswordWaitsBesideTheStoredOne()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, mailedMinutesAgo);
+    QFETCH(bool, active);
+    QFETCH(bool, accepted);
+    QFETCH(QString, passwordAfter);
+    QFETCH(bool, mailedStillWaits);
+    const QString stored = QStringLiteral("S3cret!");
+    const QString mailed = QStringLiteral("Mailed-7hK2mQ9r");
+    const qint64 id = account(QStringLiteral("dana"), stored, true, active);
+    const auto claim = PasswordReset::claim(QString::number(id),
+                                            QDateTime::currentDateTimeUtc().addSecs(-60 * mailedMinutesAgo));
+    QVERIFY(claim);
+    QVERIFY(PasswordReset::store(*claim, mailed));
+    const QString text = typed == QLatin1String("stored") ? stored : typed == QLatin1String("mailed") ? mailed : typed;
+
+    QVERIFY(openLogin());
+    attempt(QStringLiteral("dana"), text);
+    QCOMPARE(m_nav->dashboardShown, accepted ? 1 : 0);
+    QCOMPARE(m_prompter->texts(), accepted ? QStringList() : QStringList{kRefused});
+
+    const QString now = passwordAfter == QLatin1String("stored") ? stored : mailed;
+    const QString other = passwordAfter == QLatin1String("stored") ? mailed : stored;
+    if (accepted) {
+        // The lock screen checks what the login read: the password now in force.
+        QVERIFY(verifyPassword(SignedIn::gUserPwd, now));
+        QCOMPARE(SignedIn::gLoginPwd, SignedIn::gUserPwd);
+    }
+    QVERIFY(verifyPassword(firstCell(QStringLiteral("SELECT pwd FROM users WHERE id = ?"), {id}), now));
+    QCOMPARE(firstCell(QStringLiteral("SELECT reset_password FROM users WHERE id = ?"), {id}).isEmpty(),
+             !mailedStillWaits);
+    if (!active)
+        return;
+    QVERIFY(LoginService::authenticate(QStringLiteral("dana"), now));
+    // The replaced password is gone for good; a waiting one still works (and is then used up).
+    QCOMPARE(bool(LoginService::authenticate(QStringLiteral("dana"), other)), mailedStillWaits && mailedMinutesAgo < 24 * 60);
 }
 
 void LoginTest::throttleDelays()
