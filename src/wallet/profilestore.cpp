@@ -44,8 +44,9 @@ bool ProfileStore::saveAll(const QString &userId, const Profile &p, const QStrin
     bool found = true;
     Db::journaled(opId, QStringLiteral("profile and password"), [&] {
         const qint64 changed = Db::ExecuteCommand(
+            // A password chosen here also ends a mailed one still waiting to be used.
             QStringLiteral("UPDATE users SET firstname = ?, lastname = ?, updated_at = ?, pwd = ?, mobile = ?, "
-                           "address = ? WHERE id = ?"),
+                           "address = ?, reset_password = NULL WHERE id = ?"),
             {p.firstname, p.lastname, modificationDate(), passwordHash, p.mobile, p.address, id});
         found = changed > 0 || exists(id);
         return userId;

@@ -21,16 +21,8 @@ namespace {
 void makeUnversionedDatabase()
 {
     TestDb::openFresh();
-    Db::ExecuteCommand(QStringLiteral("DROP TABLE IF EXISTS schema_version"));
-    if (TestDb::isMysql()) {
-        Db::ExecuteCommand(QStringLiteral("ALTER TABLE users DROP INDEX uq_users_username, ADD KEY idx_users_username (username)"));
-    } else {
-        Db::ExecuteCommand(QStringLiteral("DROP INDEX uq_users_username"));
-    }
-    // Nor had it the columns later steps add.
-    for (const char *c : {"reset_password", "reset_requested_at"})
-        Db::ExecuteCommand(QStringLiteral("ALTER TABLE users DROP COLUMN %1").arg(QLatin1String(c)));
-    TestDb::clearTables();
+    TestDb::rebuildAt(1);
+    Db::ExecuteCommand(QStringLiteral("DROP TABLE schema_version"));
 }
 
 qint64 addUser(const QString &name)
