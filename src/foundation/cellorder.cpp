@@ -1,7 +1,7 @@
 #include "foundation/cellorder.h"
 
 #include "foundation/dates.h"
-#include "foundation/money.h"
+#include "foundation/moneyformat.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -29,39 +29,16 @@ const std::array<unsigned __int128, kDigits + 1> &powersOfTen()
 
 inline bool isDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
 
-// An amount as a number key: units * 10^-8 is 0.d1d2... * 10^(digits - 8).
-void amountKey(Money amount, CellKey &key)
+// A number of the screen form (moneyformat.h) as a key: the position of its
+// first significant digit and up to 38 significant digits.
+void numberKey(const DecimalParts &parts, CellKey &key)
 {
-    key.kind = CellKey::Number;
-    const __int128 units = amount.units();
-    if (units == 0)
-        return;
-    key.sign = units < 0 ? -1 : 1;
-    const auto magnitude = (unsigned __int128)(units < 0 ? -units : units);
-    const auto &powers = powersOfTen();
-    int digits = 1;
-    while (digits < kDigits && magnitude >= powers[digits])
-        ++digits;
-    key.exponent = digits - Money::kScale;
-    key.mantissa = magnitude * powers[kDigits - digits];
-}
-
-// A plain decimal: optional sign, digits with optional thousands grouping in
-// threes, optional fraction ("20", "-3.5", "1,234.50", ".50" as "###.00" writes it).
-bool parseNumber(QStringView s, QChar group, QChar point, CellKey &key)
-{
-    const qsizetype n = s.size();
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < n && (s[i] == u'-' || s[i] == u'+')) {
-        negative = s[i] == u'-';
-        ++i;
-    }
     unsigned __int128 mantissa = 0;
     int digits = 0;
     int exponent = 0;
     bool significant = false;
-    auto take = [&](int d, bool integerPart) {
+    auto take = [&](char16_t c, bool integerPart) {
+        const int d = c - u'0';
         if (!significant) {
             if (d == 0) {
                 if (!integerPart)
@@ -77,45 +54,15 @@ bool parseNumber(QStringView s, QChar group, QChar point, CellKey &key)
             ++digits;
         }
     };
-
-    const qsizetype integerStart = i;
-    int groupLength = 0;
-    bool grouped = false;
-    while (i < n) {
-        const QChar c = s[i];
-        if (isDigit(c)) {
-            take(c.unicode() - u'0', true);
-            ++groupLength;
-        } else if (c == group) {
-            if (grouped ? groupLength != 3 : (groupLength < 1 || groupLength > 3))
-                return false;
-            grouped = true;
-            groupLength = 0;
-        } else {
-            break;
-        }
-        ++i;
-    }
-    if (grouped && groupLength != 3)
-        return false;
-    const bool integerDigits = i > integerStart;
-    if (i < n && s[i] == point) {
-        const qsizetype fractionStart = ++i;
-        while (i < n && isDigit(s[i]))
-            take(s[i++].unicode() - u'0', false);
-        if (i == fractionStart)
-            return false;
-    } else if (!integerDigits) {
-        return false;
-    }
-    if (i != n)
-        return false;
-
+    for (QChar c : parts.integer)
+        if (isDigit(c))   // not a group separator
+            take(c.unicode(), true);
+    for (QChar c : parts.fraction)
+        take(c.unicode(), false);
     key.kind = CellKey::Number;
-    key.sign = significant ? (negative ? -1 : 1) : 0;
+    key.sign = significant ? (parts.negative ? -1 : 1) : 0;
     key.exponent = significant ? exponent : 0;
     key.mantissa = mantissa * powersOfTen()[kDigits - digits];
-    return true;
 }
 
 } // namespace
@@ -137,13 +84,9 @@ CellKeyMaker::CellKeyMaker()
             break;
         }
 
-    const QString point = m_locale.decimalPoint();
-    const QString group = m_locale.groupSeparator();
-    if (point.size() == 1 && group.size() <= 1 && (point != u"." || group != u",")) {
-        m_localePoint = point.at(0);
-        m_localeGroup = group.isEmpty() ? QChar() : group.at(0);
-        m_localeNumbers = m_localePoint != m_localeGroup;
-    }
+    m_localeSeparators = AmountSeparators::of(m_locale);
+    m_localeNumbers = m_localeSeparators.point != m_cSeparators.point
+        || m_localeSeparators.group != m_cSeparators.group;
 }
 
 bool CellKeyMaker::parseLocaleDate(QStringView s, qint64 &when) const
@@ -179,15 +122,14 @@ CellKey CellKeyMaker::make(QStringView cell, std::vector<char16_t> &pool) const
     if (s.isEmpty())
         return key;
     const QChar first = s[0];
-    if (isDigit(first) || first == u'-' || first == u'+' || first == u'.' || first == m_localePoint) {
-        if (const auto amount = Money::fromStored(s)) {
-            amountKey(*amount, key);
+    if (isDigit(first) || first == u'-' || first == u'+' || first == u'.' || first == m_localeSeparators.point) {
+        std::optional<DecimalParts> parts = screenDecimal(s, m_cSeparators);
+        if (!parts && m_localeNumbers)
+            parts = screenDecimal(s, m_localeSeparators);
+        if (parts) {
+            numberKey(*parts, key);
             return key;
         }
-        if (parseNumber(s, u',', u'.', key))
-            return key;
-        if (m_localeNumbers && parseNumber(s, m_localeGroup, m_localePoint, key))
-            return key;
     }
     if (isDigit(first) && parseStoredDateStamp(s, key.when)) {
         key.kind = CellKey::Date;

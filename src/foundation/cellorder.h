@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/moneyformat.h"
+
 #include <QChar>
 #include <QLocale>
 #include <QString>
@@ -13,11 +15,10 @@ namespace ravlo {
 // ResultSet::sort. Each cell is read as one kind, and kinds order as
 // empty < number < date < text; within a kind:
 // - empty: a null, empty or blank cell; all equal.
-// - number: a plain decimal ("-3.5", "+2", ".50", "1,234.50" grouped in
-//   threes; the system locale's separators too), compared exactly, so
+// - number: the screen form of the amount-text module (moneyformat.h), with
+//   C's separators or else the system locale's, of any length ("-3.5", "+2",
+//   ".50", "1,234.50"; not "1,5" or "5."), compared exactly, so
 //   "123456789012.12345679" is above "...78" and "12.50000000" equals "12.5".
-//   Amounts (Money's stored form) are read by Money itself; the wider key
-//   holds longer numbers and ids and orders the same where both apply.
 // - date: "M/d/yyyy" (optionally with "h:mm:ss AM"), ISO 8601, or the system's
 //   short date form; compared as points in time.
 // - text: without regard to case, then with it ("Abc" < "abc").
@@ -65,9 +66,9 @@ private:
     bool m_digitFirst = true;
     bool m_twoDigitYear = false;
     int m_maxDateLength = 0;
-    QChar m_localeGroup;
-    QChar m_localePoint = u'.';
-    bool m_localeNumbers = false;
+    AmountSeparators m_cSeparators;
+    AmountSeparators m_localeSeparators;
+    bool m_localeNumbers = false;   // the locale's separators differ from C's
 };
 
 // Texts without regard to case, then with it.

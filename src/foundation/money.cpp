@@ -1,47 +1,20 @@
 #include "foundation/money.h"
 
 #include "foundation/errors.h"
-#include "foundation/terminaltext.h"
+#include "foundation/moneyformat.h"
 
 namespace ravlo {
 
 namespace {
 
-constexpr int kIntegerDigits = 12;
+using u128 = unsigned __int128;
+
 constexpr __int128 kUnit = 100000000;                    // 10^8 units make 1
 constexpr __int128 kMaxUnits = kUnit * 1000000000000 - 1;   // 999999999999.99999999
 
 bool inRange(__int128 units) { return units >= -kMaxUnits && units <= kMaxUnits; }
 
-// Any count of units as decimal text, in range or not, so a message can name
-// a value the type itself would refuse to hold.
-QString unitsText(__int128 units)
-{
-    unsigned __int128 magnitude = units < 0 ? -(unsigned __int128)units : (unsigned __int128)units;
-    char buf[48];
-    char *end = buf + sizeof buf;
-    char *p = end;
-    int place = 0;
-    bool significant = false;   // a nonzero fraction digit has been written
-    while (magnitude != 0 || place <= Money::kScale) {
-        const char digit = char('0' + int(magnitude % 10));
-        magnitude /= 10;
-        if (place < Money::kScale) {
-            if (digit != '0' || significant) {
-                *--p = digit;
-                significant = true;
-            }
-        } else {
-            if (place == Money::kScale && significant)
-                *--p = '.';
-            *--p = digit;
-        }
-        ++place;
-    }
-    if (units < 0)
-        *--p = '-';
-    return QString::fromLatin1(p, end - p);
-}
+u128 magnitude(__int128 v) { return v < 0 ? -u128(v) : u128(v); }
 
 [[noreturn]] void outOfRange(const QString &what)
 {
@@ -49,92 +22,58 @@ QString unitsText(__int128 units)
                          .arg(what, unitsText(-kMaxUnits), unitsText(kMaxUnits)));
 }
 
-Money checked(__int128 units, const char *operation, Money a, Money b)
+// The one rounding rule: quotient q with remainder r of a division by d, all
+// magnitudes, moved one step away from zero when the rule says so.
+u128 rounded(u128 q, u128 r, u128 d, Rounding rounding)
 {
-    if (!inRange(units))
-        outOfRange(QString::fromLatin1(operation).arg(a.toString(), b.toString()));
-    return Money::fromUnits(units);
+    if (rounding == Rounding::HalfAwayFromZero && r >= d - r)
+        return q + 1;
+    return q;
 }
 
-// Half away from zero: a remainder of at least half the divisor moves the
-// quotient one unit further from zero.
-__int128 roundedQuotient(__int128 numerator, __int128 divisor)
+// a * b / d for magnitudes below 2^127, exact in between; nothing when the
+// quotient is past the range.
+std::optional<u128> mulDiv(u128 a, u128 b, u128 d, Rounding rounding)
 {
-    __int128 quotient = numerator / divisor;
-    __int128 remainder = numerator % divisor;
-    if (remainder < 0)
-        remainder = -remainder;
-    const __int128 half = divisor < 0 ? -divisor : divisor;
-    if (remainder >= half - remainder)
-        quotient += (numerator < 0) != (divisor < 0) ? -1 : 1;
-    return quotient;
+    // The product as hi:lo from 64-bit halves.
+    const u128 low64 = ~quint64(0);
+    const u128 a0 = a & low64, a1 = a >> 64, b0 = b & low64, b1 = b >> 64;
+    const u128 mid = a1 * b0 + a0 * b1;
+    u128 hi = a1 * b1 + (mid >> 64);
+    u128 lo = a0 * b0;
+    lo += mid << 64;
+    if (lo < (mid << 64))
+        ++hi;
+    if (hi >= d)
+        return std::nullopt;   // 2^128 or more
+    // Long division a bit at a time; the remainder stays below d.
+    u128 r = hi;
+    u128 q = 0;
+    for (int bit = 127; bit >= 0; --bit) {
+        r = (r << 1) | ((lo >> bit) & 1);
+        q <<= 1;
+        if (r >= d) {
+            r -= d;
+            q |= 1;
+        }
+    }
+    if (q > u128(kMaxUnits))
+        return std::nullopt;
+    return rounded(q, r, d, rounding);
+}
+
+// a * b / d as an amount; `what` names the operation when it leaves the range.
+template <typename What>
+Money quotient(__int128 a, __int128 b, __int128 d, Rounding rounding, What what)
+{
+    const std::optional<u128> q = mulDiv(magnitude(a), magnitude(b), magnitude(d), rounding);
+    if (!q || *q > u128(kMaxUnits))
+        outOfRange(what());
+    const bool negative = (a < 0) != (b < 0) != (d < 0);
+    return Money::fromUnits(negative ? -__int128(*q) : __int128(*q));
 }
 
 } // namespace
-
-std::optional<Money> Money::read(QStringView text, bool stored)
-{
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    bool negative = false;
-    if (stored && i < n && text[i] == u'-') {
-        negative = true;
-        ++i;
-    }
-    // At most 12 + 8 digits: the whole and the fraction each fit 64 bits.
-    quint64 whole = 0;
-    const qsizetype wholeStart = i;
-    while (i < n && text[i] >= u'0' && text[i] <= u'9') {
-        if (i - wholeStart == kIntegerDigits)
-            return std::nullopt;
-        whole = whole * 10 + (text[i].unicode() - u'0');
-        ++i;
-    }
-    if (i == wholeStart)
-        return std::nullopt;
-    quint64 fraction = 0;
-    if (i < n && text[i] == u'.') {
-        const qsizetype fractionStart = ++i;
-        while (i < n && text[i] >= u'0' && text[i] <= u'9') {
-            const int digit = text[i].unicode() - u'0';
-            if (i - fractionStart < kScale)
-                fraction = fraction * 10 + quint64(digit);
-            else if (!stored || digit != 0)
-                return std::nullopt;
-            ++i;
-        }
-        if (i == fractionStart)
-            return std::nullopt;
-        for (qsizetype d = i - fractionStart; d < kScale; ++d)
-            fraction *= 10;
-    }
-    if (i != n)
-        return std::nullopt;
-    Money money;
-    money.m_units = __int128(whole) * kUnit + __int128(fraction);
-    if (negative)
-        money.m_units = -money.m_units;
-    return money;
-}
-
-std::optional<Money> Money::parse(QStringView text) { return read(text, false); }
-
-std::optional<Money> Money::fromStored(QStringView text) { return read(text, true); }
-
-Money Money::parseOrThrow(QStringView text)
-{
-    if (const auto money = parse(text))
-        return *money;
-    // A pasted page should not become a page-long message. One arg() call, so
-    // a "%2" in the text stays as typed.
-    constexpr qsizetype kShown = 40;
-    QString shown = escapeControls(text.first(qMin(text.size(), kShown)));
-    if (text.size() > kShown)
-        shown += QStringLiteral("...");
-    throw InputError(QStringLiteral("\"%1\" is not a plain decimal amount such as 100 or 12.5 "
-                                    "(at most %2 digits before the point and %3 after it).")
-                         .arg(shown, QString::number(kIntegerDigits), QString::number(kScale)));
-}
 
 Money Money::fromUnits(__int128 units)
 {
@@ -147,34 +86,63 @@ Money Money::fromUnits(__int128 units)
 
 Money Money::maxValue() { return fromUnits(kMaxUnits); }
 
-QString Money::toString() const { return unitsText(m_units); }
-
 // Both operands are in range, so sums and differences cannot overflow 128 bits.
 Money Money::operator+(Money other) const
 {
-    return checked(m_units + other.m_units, "The sum %1 + %2", *this, other);
+    const __int128 sum = m_units + other.m_units;
+    if (!inRange(sum))
+        outOfRange(QStringLiteral("The sum %1 + %2").arg(toString(), other.toString()));
+    return fromUnits(sum);
 }
 
 Money Money::operator-(Money other) const
 {
-    return checked(m_units - other.m_units, "The difference %1 - %2", *this, other);
+    const __int128 difference = m_units - other.m_units;
+    if (!inRange(difference))
+        outOfRange(QStringLiteral("The difference %1 - %2").arg(toString(), other.toString()));
+    return fromUnits(difference);
 }
 
-Money Money::multipliedBy(Money factor) const
+Money Money::multipliedBy(Money factor, Rounding rounding) const
 {
-    __int128 product = 0;
-    // Past 128 bits the result is far out of range anyway.
-    if (__builtin_mul_overflow(m_units, factor.m_units, &product))
-        outOfRange(QStringLiteral("The product %1 * %2").arg(toString(), factor.toString()));
-    return checked(roundedQuotient(product, kUnit), "The product %1 * %2", *this, factor);
+    return quotient(m_units, factor.m_units, kUnit, rounding,
+                    [&] { return QStringLiteral("The product %1 * %2").arg(toString(), factor.toString()); });
 }
 
-Money Money::dividedBy(Money divisor) const
+Money Money::dividedBy(Money divisor, Rounding rounding) const
 {
     if (divisor.isZero())
         throw InputError(QStringLiteral("%1 cannot be divided by zero.").arg(toString()));
-    // |units| * 10^8 stays below 10^28: no overflow.
-    return checked(roundedQuotient(m_units * kUnit, divisor.m_units), "The quotient %1 / %2", *this, divisor);
+    return quotient(m_units, kUnit, divisor.m_units, rounding,
+                    [&] { return QStringLiteral("The quotient %1 / %2").arg(toString(), divisor.toString()); });
+}
+
+Money Money::scaledBy(Money numerator, Money denominator, Rounding rounding) const
+{
+    if (denominator.isZero())
+        throw InputError(QStringLiteral("%1 * %2 cannot be divided by zero.").arg(toString(), numerator.toString()));
+    return quotient(m_units, numerator.m_units, denominator.m_units, rounding, [&] {
+        return QStringLiteral("The result of %1 * %2 / %3").arg(toString(), numerator.toString(), denominator.toString());
+    });
+}
+
+__int128 Money::count(int places, Rounding rounding) const
+{
+    Q_ASSERT(places >= 0 && places <= kScale);
+    __int128 step = 1;
+    for (int i = places; i < kScale; ++i)
+        step *= 10;
+    const u128 m = magnitude(m_units);
+    const auto n = __int128(rounded(m / u128(step), m % u128(step), u128(step), rounding));
+    return m_units < 0 ? -n : n;
+}
+
+Money Money::roundedTo(int places, Rounding rounding) const
+{
+    __int128 step = 1;
+    for (int i = places; i < kScale; ++i)
+        step *= 10;
+    return fromUnits(count(places, rounding) * step);
 }
 
 } // namespace ravlo

@@ -15,9 +15,17 @@ namespace ravlo {
 // Every result that leaves that range, and every text that is not an amount,
 // throws InputError (src/foundation/errors.h), so nothing is silently cut.
 //
-// Rounding: products and quotients are rounded to 8 places half away from
-// zero (0.000000005 -> 0.00000001, -0.000000005 -> -0.00000001). That is the
-// only rounding this type does; sums and differences are always exact.
+// Rounding happens here and nowhere else: products, quotients and roundedTo
+// round once, half away from zero unless told otherwise (0.000000005 ->
+// 0.00000001, -0.000000005 -> -0.00000001). Sums and differences are exact.
+//
+// Text: parse, parseOrThrow, fromStored and toString are the plain and stored
+// forms of the amount-text module (moneyformat.h), and are defined there.
+enum class Rounding {
+    HalfAwayFromZero,
+    TowardZero,   // the rest is dropped: never more than the exact value
+};
+
 class Money {
 public:
     static constexpr int kScale = 8;
@@ -58,13 +66,19 @@ public:
     friend auto operator<=>(Money, Money) = default;
     friend bool operator==(Money, Money) = default;
 
-    // By a price or a quantity, rounded as above. Dividing by zero throws InputError.
-    Money multipliedBy(Money factor) const;
-    Money dividedBy(Money divisor) const;
+    // By a price or a quantity, rounded once to 8 places. Dividing by zero throws InputError.
+    Money multipliedBy(Money factor, Rounding rounding = Rounding::HalfAwayFromZero) const;
+    Money dividedBy(Money divisor, Rounding rounding = Rounding::HalfAwayFromZero) const;
+    // this * numerator / denominator with one rounding at the end, exact in
+    // between however large the product (a conversion at a rate of two prices).
+    Money scaledBy(Money numerator, Money denominator, Rounding rounding = Rounding::HalfAwayFromZero) const;
+    // Rounded to `places` decimals (0 to 8): roundedTo(2) is whole cents.
+    Money roundedTo(int places, Rounding rounding = Rounding::HalfAwayFromZero) const;
+    // The same as a whole count of 10^-places (count(2) of 1.235 is 124 cents),
+    // which may pass the range by one step where roundedTo would throw.
+    __int128 count(int places, Rounding rounding = Rounding::HalfAwayFromZero) const;
 
 private:
-    static std::optional<Money> read(QStringView text, bool stored);
-
     __int128 m_units = 0;
 };
 

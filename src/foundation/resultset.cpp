@@ -1,6 +1,7 @@
 #include "foundation/resultset.h"
 #include "foundation/cellorder.h"
 #include "foundation/errors.h"
+#include "foundation/moneyformat.h"
 
 #include <QLocale>
 #include <QSqlField>
@@ -8,72 +9,8 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 
 namespace ravlo {
-
-QString plainDecimal(QString decimalText)
-{
-    // Most texts are plain already: nothing to strip at either end.
-    if (decimalText.isEmpty()
-        || (decimalText.back() != u'0' && decimalText.back() != u'.' && !decimalText.back().isSpace()
-            && !decimalText.front().isSpace()))
-        return decimalText;
-    QStringView t(decimalText);
-    const bool padded = t.front().isSpace() || t.back().isSpace();
-    if (padded)
-        t = t.trimmed();
-    if (!t.contains(QLatin1Char('.')) || t.contains(QLatin1Char('e')) || t.contains(QLatin1Char('E')))
-        return padded ? t.toString() : decimalText;
-    qsizetype end = t.size();
-    while (end > 0 && t.at(end - 1) == QLatin1Char('0'))
-        --end;
-    if (end > 0 && t.at(end - 1) == QLatin1Char('.'))
-        --end;
-    const QStringView digits = t.first(end);
-    if (digits.isEmpty() || digits == QLatin1String("-") || digits == QLatin1String("-0"))
-        return QStringLiteral("0");
-    if (padded)
-        return digits.toString();
-    // Cut in place: a text the caller handed over is not copied again.
-    decimalText.truncate(end);
-    return decimalText;
-}
-
-QString plainDecimal(double value)
-{
-    // SQLite keeps decimals as doubles. The shortest text that reads back as the
-    // same double is the decimal that was stored; only arithmetic leftovers
-    // (0.30000000000000004) need rounding to the 15 digits a double holds.
-    char buf[64];
-    if (std::abs(value) < 1e13) {
-        // Whole cents are most amounts: when value is the double nearest to
-        // cents/100, that decimal is its shortest text.
-        const qint64 cents = std::llround(value * 100);
-        if (double(cents) / 100.0 == value) {
-            const qint64 whole = std::abs(cents) / 100, frac = std::abs(cents) % 100;
-            auto r = std::to_chars(buf + 1, buf + 40, whole);
-            char *p = r.ptr;
-            char *begin = buf + 1;
-            if (cents < 0)
-                *--begin = '-';
-            if (frac != 0) {
-                *p++ = '.';
-                *p++ = char('0' + frac / 10);
-                if (frac % 10 != 0)
-                    *p++ = char('0' + frac % 10);
-            }
-            return QString::fromLatin1(begin, p - begin);
-        }
-    }
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    if (r.ptr - buf > 17)
-        r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    if (std::find(buf, r.ptr, 'e') == r.ptr)
-        return QString::fromLatin1(buf, r.ptr - buf);
-    r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 8);
-    return plainDecimal(QString::fromLatin1(buf, r.ptr - buf));
-}
 
 RowReader::RowReader(QSqlQuery &query, bool sqliteNumbers) : m_query(query), m_sqliteNumbers(sqliteNumbers)
 {

@@ -75,8 +75,4 @@ private:
     int m_pos = 0;
 };
 
-// A decimal number as plain text, without grouping or trailing zeros: "97.5", "0".
-QString plainDecimal(QString decimalText);
-QString plainDecimal(double value);
-
 } // namespace ravlo

@@ -69,7 +69,7 @@ void frmCashTend::reformat()
         --caret;
         caret += point.size();
     }
-    const std::optional<Money> amount = parseDisplayedAmount(text);
+    const std::optional<Money> amount = parseEditedAmount(m_shown, text);
     if (!amount)
         return;
     // What counts for the caret: the digits and the point before it.
@@ -91,9 +91,12 @@ void frmCashTend::reformat()
 void frmCashTend::tender()
 {
     reformat();
-    const std::optional<Money> cash = parseDisplayedAmount(txtCashTend->text());
+    QString why;
+    const std::optional<Money> cash = parseDisplayedAmount(txtCashTend->text(), &why);
     if (!cash) {
-        say(windowTitle(), QStringLiteral("Sorry you have entered invalid input.Please enter numeric character only!"),
+        say(windowTitle(),
+            why.isEmpty() ? QStringLiteral("Sorry you have entered invalid input.Please enter numeric character only!")
+                          : why,
             Icon::Exclamation);
         txtCashTend->setFocus();
         return;

@@ -236,7 +236,8 @@ void frmPOS::FillListview()
     line.subTotal = roundToCents(line.unitPrice.multipliedBy(line.quantity));
     m_lines.append(line);
     lvList->addRow(line.code,
-                   {line.description, formatAmount(line.unitPrice), txtQuantity->text(), formatAmount(line.subTotal)},
+                   {line.description, formatAmount(line.unitPrice), formatQuantity(line.quantity),
+                    formatAmount(line.subTotal)},
                    i16x16().icon(9));
 }
 
@@ -311,9 +312,11 @@ void frmPOS::enterQuantity()
         txtProductCD->setFocus();
         return;
     }
-    const std::optional<Money> quantity = parseDisplayedAmount(txtQuantity->text());
+    QString why;
+    const std::optional<Money> quantity = parseDisplayedAmount(txtQuantity->text(), &why);
     if (!quantity) {
-        warn(QStringLiteral("Sorry you have entered invalid input.Please enter numeric character only!"));
+        warn(why.isEmpty() ? QStringLiteral("Sorry you have entered invalid input.Please enter numeric character only!")
+                           : why);
         return;
     }
     if (*quantity <= Money()) {

@@ -8,8 +8,8 @@
 
 namespace ravlo {
 
-// A price as typed or as shown ("1234.5", "1,234.50"); nothing for any other
-// text and for a negative amount.
+// A price as typed or as shown, in the screen form of moneyformat.h ("1234.5",
+// "1,234.50"; not "9,99"); nothing for any other text and for a negative amount.
 std::optional<Money> parsePrice(const QString &text);
 
 // A price box. Leaving it shows the amount as "###,###,##0.00"; the amount

@@ -33,6 +33,8 @@ private slots:
     void order();
     void arithmetic_data();
     void arithmetic();
+    void roundingModes_data();
+    void roundingModes();
 };
 
 // What parse (typed input) and fromStored (database text) make of a text, as
@@ -234,6 +236,63 @@ void TestMoney::arithmetic()
         } catch (const InputError &) {
             QCOMPARE(z, x);
         }
+    }
+}
+
+// Each rounding step under both rules: "x" is a product, "/" a quotient, "*/"
+// a product and a quotient rounded once, "cents" roundedTo(2).
+void TestMoney::roundingModes_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QStringList>("operands");
+    QTest::addColumn<QString>("halfAway");
+    QTest::addColumn<QString>("towardZero");
+    const auto row = [](const char *name, const char *op, const QStringList &operands, const QString &half,
+                        const QString &down) { QTest::newRow(name) << QString::fromLatin1(op) << operands << half << down; };
+    row("half unit", "x", {"0.00000001", "0.5"}, "0.00000001", "0");
+    row("negative half unit", "x", {"-0.00000001", "0.5"}, "-0.00000001", "0");
+    row("two thirds", "/", {"2", "3"}, "0.66666667", "0.66666666");
+    row("negative two thirds", "/", {"-2", "3"}, "-0.66666667", "-0.66666666");
+    row("rate", "*/", {"2", "1", "3"}, "0.66666667", "0.66666666");
+    row("rate by a negative", "*/", {"2", "1", "-3"}, "-0.66666667", "-0.66666666");
+    row("rounded once", "*/", {"0.00000001", "0.5", "0.5"}, "0.00000001", "0.00000001");
+    // The product is past 128 bits of units; the result is not.
+    row("exact past 128 bits", "*/", {kMax, kMax, kMax}, kMax, kMax);
+    row("large rate", "*/", {"999999999999", "700000000000.5", "999999999999.99999999"}, "699999999999.80000001",
+        "699999999999.8");
+    row("past the range", "*/", {kMax, kMax, "1"}, "range", "range");
+    row("by zero", "*/", {"1", "1", "0"}, "by zero", "by zero");
+    row("cents", "cents", {"1.235"}, "1.24", "1.23");
+    row("negative cents", "cents", {"-1.235"}, "-1.24", "-1.23");
+    row("just below half a cent", "cents", {"0.00499999"}, "0", "0");
+    row("cents at the top", "cents", {"999999999999.995"}, "range", "999999999999.99");
+}
+
+void TestMoney::roundingModes()
+{
+    QFETCH(QString, op);
+    QFETCH(QStringList, operands);
+    QFETCH(QString, halfAway);
+    QFETCH(QString, towardZero);
+    for (const Rounding rounding : {Rounding::HalfAwayFromZero, Rounding::TowardZero}) {
+        const QString expected = rounding == Rounding::HalfAwayFromZero ? halfAway : towardZero;
+        const Money a = stored(operands.at(0));
+        QString got;
+        try {
+            if (op == u"x")
+                got = a.multipliedBy(stored(operands.at(1)), rounding).toString();
+            else if (op == u"/")
+                got = a.dividedBy(stored(operands.at(1)), rounding).toString();
+            else if (op == u"*/")
+                got = a.scaledBy(stored(operands.at(1)), stored(operands.at(2)), rounding).toString();
+            else
+                got = a.roundedTo(2, rounding).toString();
+        } catch (const InputError &e) {
+            got = e.description().contains(QStringLiteral("outside the range")) ? QStringLiteral("range")
+                : e.description().contains(QStringLiteral("by zero"))          ? QStringLiteral("by zero")
+                                                                                : e.description();
+        }
+        QCOMPARE(got, expected);
     }
 }
 

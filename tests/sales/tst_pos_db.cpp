@@ -81,6 +81,7 @@ private slots:
     void linesAndTotal();
     void quantity_data();
     void quantity();
+    void commaQuantityNeverSavedAsFifteen();
     void tender_data();
     void tender();
     void voidRemovesTheSelectedLine();
@@ -144,22 +145,33 @@ void PosTest::linesAndTotal()
     QCOMPARE(till.pos->lblTotal->text(), QStringLiteral("2,480.00"));
 }
 
+// The list shows the quantity as the till understood it (the tests run in the C locale).
 void PosTest::quantity_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("subTotal");
-    QTest::newRow("zero") << "0" << "Quantity shoud be greater than zero!" << "";
-    QTest::newRow("negative") << "-3" << "Quantity shoud be greater than zero!" << "";
+    const QString grouping = QStringLiteral(" cannot be read: \",\" separates thousands and must be followed by three "
+                                            "digits, as in 1,234.5; the decimal point is \".\".");
+    QTest::newRow("zero") << "0" << "Quantity shoud be greater than zero!" << "" << "";
+    QTest::newRow("negative") << "-3" << "Quantity shoud be greater than zero!" << "" << "";
     QTest::newRow("letter")
-        << "x" << "Sorry you have entered invalid input.Please enter numeric character only!" << "";
-    QTest::newRow("decimal") << "2.5" << "" << "25.00";
+        << "x" << "Sorry you have entered invalid input.Please enter numeric character only!" << "" << "";
+    QTest::newRow("decimal") << "2.5" << "" << "2.5" << "25.00";
+    QTest::newRow("trailing zero") << "1.50" << "" << "1.5" << "15.00";
+    QTest::newRow("plus") << "+2" << "" << "2" << "20.00";
+    QTest::newRow("comma is not a point") << "1,5" << "\"1,5\"" + grouping << "" << "";
+    QTest::newRow("comma before two digits") << "9,99" << "\"9,99\"" + grouping << "" << "";
+    QTest::newRow("trailing point")
+        << "2." << "\"2.\" ends with the decimal point: type the digits after it or leave it out." << "" << "";
 }
 
 void PosTest::quantity()
 {
     QFETCH(QString, typed);
     QFETCH(QString, message);
+    QFETCH(QString, shown);
     QFETCH(QString, subTotal);
     ScriptedPrompter prompter;
     addProduct("P1", "Pen", "10");
@@ -167,10 +179,32 @@ void PosTest::quantity()
     ringUp(*till.pos, "P1", typed);
     QCOMPARE(prompter.texts(), message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(till.pos->lvList->rowCount(), subTotal.isEmpty() ? 0 : 1);
-    if (!subTotal.isEmpty())
+    if (!subTotal.isEmpty()) {
+        QCOMPARE(till.pos->lvList->text(0, 3), shown);
         QCOMPARE(till.pos->lvList->text(0, 4), subTotal);
-    else   // refused: the cashier corrects the quantity in place
+    } else {   // refused: the cashier corrects the quantity in place
         QCOMPARE(till.pos->txtQuantity->text(), typed);
+    }
+}
+
+// "1,5" once went in as 15 at 10 each; what is saved is what the list showed.
+void PosTest::commaQuantityNeverSavedAsFifteen()
+{
+    ScriptedPrompter prompter;
+    addProduct("P1", "Pen", "18");
+    Till till;
+    ringUp(*till.pos, "P1", "1,5");
+    QCOMPARE(till.pos->lvList->rowCount(), 0);
+    QCOMPARE(till.pos->lblTotal->text(), QStringLiteral("0.00"));
+    till.pos->txtQuantity->setText(QStringLiteral("1.5"));
+    QTest::keyClick(till.pos->txtQuantity, Qt::Key_Return);
+    QCOMPARE(till.pos->lvList->text(0, 3), QStringLiteral("1.5"));
+    QCOMPARE(till.pos->lblTotal->text(), QStringLiteral("27.00"));
+    QTest::keyClick(till.pos, Qt::Key_F11);
+    const ResultSet rows = salesRows();
+    QCOMPARE(rows.rowCount(), 1);
+    QCOMPARE(rows.text(QStringLiteral("Quantity")), QStringLiteral("1.5"));
+    QCOMPARE(rows.text(QStringLiteral("SubTotal")), QStringLiteral("27"));
 }
 
 void PosTest::tender_data()
@@ -181,13 +215,21 @@ void PosTest::tender_data()
     QTest::addColumn<QString>("boxShows");
     QTest::addColumn<QString>("cash");
     QTest::addColumn<QString>("change");
-    QTest::newRow("change") << "1,234.50" << "2000" << false << "2,000.00" << "2,000.00" << "765.50";
-    QTest::newRow("exact") << "100.00" << "100" << false << "100.00" << "100.00" << ".00";
-    QTest::newRow("short") << "100.00" << "99.5" << false << "99.50" << "99.50" << "-.50";
-    QTest::newRow("fraction typed") << "0.00" << "1500.5" << false << "1,500.50" << "1,500.50" << "1,500.50";
+    QTest::addColumn<QString>("message");   // Enter refused with it; the window stays
+    QTest::newRow("change") << "1,234.50" << "2000" << false << "2,000.00" << "2,000.00" << "765.50" << "";
+    QTest::newRow("exact") << "100.00" << "100" << false << "100.00" << "100.00" << ".00" << "";
+    QTest::newRow("short") << "100.00" << "99.5" << false << "99.50" << "99.50" << "-.50" << "";
+    QTest::newRow("fraction typed") << "0.00" << "1500.5" << false << "1,500.50" << "1,500.50" << "1,500.50" << "";
+    // The box's own separators move as digits are typed into a group.
+    QTest::newRow("past a group") << "0.00" << "20000" << false << "20,000.00" << "20,000.00" << "20,000.00" << "";
     // '>' is the right arrow key, '\b' the backspace.
-    QTest::newRow("backspace over the point") << "0.00" << "2000>\b" << false << "2,000.00" << "2,000.00" << "2,000.00";
-    QTest::newRow("escape") << "100.00" << "500" << true << "500.00" << "0.00" << "0.00";
+    QTest::newRow("backspace over the point")
+        << "0.00" << "2000>\b" << false << "2,000.00" << "2,000.00" << "2,000.00" << "";
+    QTest::newRow("escape") << "100.00" << "500" << true << "500.00" << "0.00" << "0.00" << "";
+    QTest::newRow("typed comma is not a point")
+        << "10.00" << "1,5" << false << "1,5.00" << "0.00" << "0.00"
+        << "\"1,5.00\" cannot be read: \",\" separates thousands and must be followed by three digits, as in "
+           "1,234.5; the decimal point is \".\".";
 }
 
 void PosTest::tender()
@@ -198,6 +240,7 @@ void PosTest::tender()
     QFETCH(QString, boxShows);
     QFETCH(QString, cash);
     QFETCH(QString, change);
+    QFETCH(QString, message);
     ScriptedPrompter prompter;
     frmPOS pos;
     pos.setAttribute(Qt::WA_DeleteOnClose, false);
@@ -216,10 +259,10 @@ void PosTest::tender()
     }
     QCOMPARE(tend.txtCashTend->text(), boxShows);
     QTest::keyClick(tend.txtCashTend, escape ? Qt::Key_Escape : Qt::Key_Return);
-    QVERIFY(!tend.isVisible());
+    QCOMPARE(tend.isVisible(), !message.isEmpty());
     QCOMPARE(pos.lblCashTend->text(), cash);
     QCOMPARE(pos.lblChange->text(), change);
-    QCOMPARE(prompter.texts(), QStringList());
+    QCOMPARE(prompter.texts(), message.isEmpty() ? QStringList() : QStringList{message});
 }
 
 void PosTest::voidRemovesTheSelectedLine()
