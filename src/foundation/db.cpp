@@ -1,4 +1,5 @@
 #include "foundation/db.h"
+#include "foundation/moneyformat.h"
 #include "foundation/prompter.h"
 #include "foundation/privatefiles.h"
 
@@ -203,73 +204,11 @@ QSqlQuery runPlain(const QString &sql)
     return q;
 }
 
-// Exact order of decimal texts for SQLite's "AMOUNT" collation: sign, then the
-// integer digits, then the fraction; leading and trailing zeros do not count.
-// Texts that are not plain decimals sort after every number, by their bytes.
-struct DecimalText {
-    bool negative = false;
-    const char *intBegin = nullptr, *intEnd = nullptr, *fracBegin = nullptr, *fracEnd = nullptr;
-};
-
-bool readDecimal(const char *p, int n, DecimalText &d)
-{
-    const char *end = p + n;
-    while (p < end && *p == ' ')
-        ++p;
-    while (end > p && end[-1] == ' ')
-        --end;
-    if (p < end && (*p == '-' || *p == '+'))
-        d.negative = *p++ == '-';
-    d.intBegin = p;
-    while (p < end && *p >= '0' && *p <= '9')
-        ++p;
-    d.intEnd = p;
-    d.fracBegin = d.fracEnd = p;
-    if (p < end && *p == '.') {
-        d.fracBegin = ++p;
-        while (p < end && *p >= '0' && *p <= '9')
-            ++p;
-        d.fracEnd = p;
-    }
-    if (p != end || (d.intBegin == d.intEnd && d.fracBegin == d.fracEnd))
-        return false;
-    while (d.intBegin < d.intEnd && *d.intBegin == '0')
-        ++d.intBegin;
-    while (d.fracEnd > d.fracBegin && d.fracEnd[-1] == '0')
-        --d.fracEnd;
-    if (d.intBegin == d.intEnd && d.fracBegin == d.fracEnd)
-        d.negative = false;   // -0 is 0
-    return true;
-}
-
-int compareMagnitude(const DecimalText &a, const DecimalText &b)
-{
-    const auto ia = a.intEnd - a.intBegin, ib = b.intEnd - b.intBegin;
-    if (ia != ib)
-        return ia < ib ? -1 : 1;
-    if (int c = std::memcmp(a.intBegin, b.intBegin, size_t(ia)); c != 0)
-        return c < 0 ? -1 : 1;
-    const auto fa = a.fracEnd - a.fracBegin, fb = b.fracEnd - b.fracBegin;
-    if (int c = std::memcmp(a.fracBegin, b.fracBegin, size_t(qMin(fa, fb))); c != 0)
-        return c < 0 ? -1 : 1;
-    return fa == fb ? 0 : (fa < fb ? -1 : 1);
-}
-
+// SQLite's "AMOUNT" collation: stored decimal texts in exact numeric order.
 int compareAmountTexts(void *, int na, const void *pa, int nb, const void *pb)
 {
-    DecimalText a, b;
-    const bool numA = readDecimal(static_cast<const char *>(pa), na, a);
-    const bool numB = readDecimal(static_cast<const char *>(pb), nb, b);
-    if (numA != numB)
-        return numA ? -1 : 1;
-    if (!numA) {
-        const int c = std::memcmp(pa, pb, size_t(qMin(na, nb)));
-        return c != 0 ? c : na - nb;
-    }
-    if (a.negative != b.negative)
-        return a.negative ? -1 : 1;
-    const int c = compareMagnitude(a, b);
-    return a.negative ? -c : c;
+    return compareStoredDecimals(QByteArrayView(static_cast<const char *>(pa), na),
+                                 QByteArrayView(static_cast<const char *>(pb), nb));
 }
 
 bool isIdentifier(const QString &name)

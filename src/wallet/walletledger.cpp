@@ -221,12 +221,9 @@ Money WalletLedger::converted(Money amount, Currency from, Money coinPrice, Mone
     const Money denominator = from == Currency::Ravlo ? bitcoinPrice : coinPrice;
     if (denominator <= Money() || numerator <= Money())
         throw LedgerRefusal(LedgerRefusal::NoPrice, QStringLiteral("Both prices must be above 0 to exchange."));
-    // amount × numerator ÷ denominator in units, rounded once, down: a
-    // conversion never credits more than it is worth, so round trips make no coins.
-    __int128 product = 0;
-    if (__builtin_mul_overflow(amount.units(), numerator.units(), &product))
-        throw InputError(QStringLiteral("The amount is too large to exchange."));
-    return Money::fromUnits(product / denominator.units());
+    // Rounded once, down: a conversion never credits more than it is worth,
+    // so round trips make no coins.
+    return amount.scaledBy(numerator, denominator, Rounding::TowardZero);
 }
 
 WalletLedger::ExchangeResult WalletLedger::exchange(qint64 accountId, Currency from, Currency to, Money amount,
