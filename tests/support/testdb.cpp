@@ -12,7 +12,8 @@ namespace ravlo::test {
 
 namespace {
 const char *kTables[] = {"users", "prices", "uwdlogs", "tblsupplier", "tblproduct", "tblpcategory",
-                         "tbluser", "tbldesignation", "tblcitytown", "tblsales", "tblstatus", "tblaudit"};
+                         "tbluser", "tbldesignation", "tblcitytown", "tblsales", "tblstatus", "tblaudit",
+                         "tblcodesequence"};
 
 QString env(const char *name, const char *fallback)
 {
@@ -77,6 +78,30 @@ void TestDb::openFresh()
         Db::ExecuteCommand(QStringLiteral("DROP TABLE IF EXISTS schema_version"));
         Db::migrate();
     }
+}
+
+void TestDb::openAtVersion(int version)
+{
+    openFresh();
+    const bool mysql = isMysql();
+    const auto names = [](const QString &sql) {
+        QStringList out;
+        for (const QStringList &row : Db::textRows(sql, {}, 1))
+            out << row.first();
+        return out;
+    };
+    for (const QString &view : names(mysql ? QStringLiteral("SELECT TABLE_NAME FROM information_schema.VIEWS "
+                                                            "WHERE TABLE_SCHEMA = DATABASE()")
+                                           : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'view'")))
+        Db::ExecuteCommand(QStringLiteral("DROP VIEW ") + Db::dialect().quoteIdentifier(view));
+    for (const QString &table : names(mysql ? QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE "
+                                                             "TABLE_SCHEMA = DATABASE() AND TABLE_TYPE = 'BASE TABLE'")
+                                            : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                             "AND name NOT LIKE 'sqlite!_%' ESCAPE '!'")))
+        Db::ExecuteCommand(QStringLiteral("DROP TABLE ") + Db::dialect().quoteIdentifier(table));
+    if (!mysql)
+        Db::ExecuteCommand(QStringLiteral("DELETE FROM sqlite_sequence"));
+    Db::migrate(version);
 }
 
 QSqlDatabase TestDb::openOther(const QString &name)
