@@ -609,9 +609,30 @@ void runSchemaFile(const QString &resource)
         Db::ExecuteCommand(stmt);
 }
 
+// Step 6: back-office user names that its unique key would refuse, compared as
+// the key compares them.
+void checkBackOfficeUserNames()
+{
+    const QString group = Db::dialect().kind == Dialect::MySql ? QStringLiteral("Username")
+                                                               : QStringLiteral("Username COLLATE NOCASE");
+    const ResultSet rs = Db::query(QStringLiteral("SELECT MIN(Username) AS name, COUNT(*) AS n FROM tbluser WHERE "
+                                                  "Username IS NOT NULL GROUP BY %1 HAVING COUNT(*) > 1 "
+                                                  "ORDER BY MIN(Username)").arg(group));
+    QStringList names;
+    for (int r = 0; r < rs.rowCount(); ++r)
+        names << QStringLiteral("\"%1\" (%2 users)").arg(rs.text(r, 0), rs.text(r, 1));
+    if (!names.isEmpty())
+        throw DbError(QStringLiteral("1062"),
+                      QStringLiteral("Back-office user names must be unique, but these are used by more than one "
+                                     "user (letter case aside): %1. Rename or remove the extra users (table tbluser), "
+                                     "then run ravloctl init-db again.").arg(names.join(QStringLiteral(", "))));
+}
+
 // Checks that must hold before a step can run; a failure says what to fix.
 void checkBeforeStep(int step)
 {
+    if (step == 6)
+        checkBackOfficeUserNames();
     if (step != 2)
         return;
     const Dialect d = Db::dialect();

@@ -73,6 +73,8 @@ void SelectAllText(QWidget *control)
         edit->selectAll();
     else if (auto *combo = qobject_cast<QComboBox *>(control); combo && combo->lineEdit())
         combo->lineEdit()->selectAll();
+    else if (auto *box = qobject_cast<QPlainTextEdit *>(control))
+        box->selectAll();
 }
 
 namespace {

@@ -24,7 +24,7 @@ inline constexpr int kListMinHeightTwips = 4500;
 void keepListMinimum(QWidget *window, bool evenMaximised);
 // Runs `activated` whenever the subwindow becomes the active one, while context lives.
 void whenSubWindowActivated(QMdiSubWindow *sub, QObject *context, const std::function<void()> &activated);
-// Selects the whole text of a line edit or editable combo box; anything else is left alone.
+// Selects the whole text of a line edit, multi-line box or editable combo box; anything else is left alone.
 void SelectAllText(QWidget *control);
 // Makes the control select its whole text whenever it gains the focus.
 void selectAllOnFocus(QWidget *control);

@@ -162,6 +162,7 @@ QPlainTextEdit *MasterEntryDialog::addMultiLine(const char *name, int row, int c
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box->setTabChangesFocus(true);
     box->setFixedHeight(56);
+    selectAllOnFocus(box);
     if (QLabel *label = placeBox(box, row, column, columnSpan)) {
         // Level with the box's first line.
         m_grid->setAlignment(label, Qt::AlignLeft | Qt::AlignTop);
@@ -233,8 +234,10 @@ void MasterEntryDialog::load()
         } else {
             setWindowTitle(QStringLiteral("Create New Entry"));
             cmdHistory->setEnabled(false);
-            if (m_codeBox && m_setup.table.codeDigits > 0)
-                m_codeBox->setText(MasterEntryStore::proposedCode(m_setup.table));
+            if (m_codeBox && m_setup.table.codeDigits > 0) {
+                m_proposed = MasterEntryStore::proposedCode(m_setup.table);
+                m_codeBox->setText(m_proposed);
+            }
         }
     } catch (const Failure &e) {
         showError(m_setup.loadLabels, m_setup.loadTitle.isEmpty() ? windowTitle() : m_setup.loadTitle, e);
@@ -268,10 +271,14 @@ void MasterEntryDialog::save()
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             what << it.key() + QLatin1Char('=') + it.value().toString();
         m_write.run(what.join(QLatin1Char('\x1f')), [&](const QString &opId) {
-            if (State == 0)
-                MasterEntryStore::insert(m_setup.table, values, opId);
-            else
+            if (State == 0) {
+                const QString saved = MasterEntryStore::insert(m_setup.table, values, m_proposed, opId);
+                // Another client saved the proposed code meanwhile: show the one this record got.
+                if (m_codeBox)
+                    m_codeBox->setText(saved);
+            } else {
                 MasterEntryStore::update(m_setup.table, PK, values, opId);
+            }
         });
     });
     if (!saved)
@@ -306,5 +313,18 @@ void MasterEntryDialog::closeEvent(QCloseEvent *event)
 
 // Esc closes as the close box does, so the list is refreshed either way.
 void MasterEntryDialog::reject() { unload(); }
+
+void MasterEntryDialog::keyPressEvent(QKeyEvent *event)
+{
+    // The form does not preview its fields' keys: Esc closes it only when the
+    // form itself has the key, never while a field (or button) has the focus,
+    // where it would throw away what was typed.
+    QWidget *focus = focusWidget();
+    if (event->matches(QKeySequence::Cancel) && focus && focus != this) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
 
 } // namespace ravlo

@@ -71,7 +71,7 @@ protected:
     QLineEdit *addLineEdit(const char *name, int row, int column, int columnSpan = 1);
     // Puts a box in the grid and binds the label in the cell to its left, which it returns (or null).
     QLabel *placeBox(QWidget *box, int row, int column, int columnSpan = 1);
-    // A multi-line box with a vertical scroll bar; Tab leaves it.
+    // A multi-line box with a vertical scroll bar; Tab leaves it, and entering it selects its text.
     QPlainTextEdit *addMultiLine(const char *name, int row, int column, int columnSpan = 1);
     // The code box: bold brown, proposed on create, read-only when modifying.
     void setCodeBox(QLineEdit *box);
@@ -86,12 +86,14 @@ protected:
     void unload();
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     Setup m_setup;
     QGridLayout *m_grid;
     QLineEdit *m_codeBox = nullptr;
+    QString m_proposed;   // the code proposed on load (State 0)
     bool m_unloading = false;
     RetryableWrite m_write;   // the save's operation id, kept across an unclear failure
     bool m_forwardingEnter = false;

@@ -16,6 +16,7 @@ struct EntryTable {
     QString createdOn, createdBy;
     QString modifiedOn, modifiedBy;
     int codeDigits = 0;   // the proposed code's number, at least this many digits; 0: the user types the key
+    QString uniqueName;   // another column no two records share, letter case aside ("Username"); empty: none
 };
 
 // The statements of the entry dialogs (supplier, user type, zip code,
@@ -28,17 +29,24 @@ public:
     static const EntryTable &zipCodes();
     static const EntryTable &users();
 
-    // The prefix and the next number of the table in codeDigits digits or more: "SUP-00042".
+    // The prefix and the next number of the table in codeDigits digits or more:
+    // "SUP-00042". Numbers come from the table's counter (tblcodesequence), which
+    // never goes back, so a deleted record's code is not proposed again; a code
+    // some record holds is stepped over.
     static QString proposedCode(const EntryTable &t);
     // The record's fields as stored (a null field is an invalid QVariant).
     // Throws DbError when no record has that key.
     static QVariantMap find(const EntryTable &t, const QString &key);
-    // values: field -> typed text, the key included. A key that is taken
-    // already throws DbError saying so; nothing is written then. Saved as the
-    // operation opId (Db::journaled): the same operation is never saved twice.
-    static void insert(const EntryTable &t, const QVariantMap &values, const QString &opId);
+    // values: field -> typed text, the key included. When the key is still
+    // `proposed`, the code is taken from the counter inside the save's
+    // transaction, so it is the next free one even if another client saved the
+    // proposed code meanwhile. A key (or uniqueName) that is taken already
+    // throws DbError saying so; nothing is written then. Returns the key saved.
+    // Saved as the operation opId (Db::journaled): the same operation is never
+    // saved twice, and saving it again returns the code it was saved under.
+    static QString insert(const EntryTable &t, const QVariantMap &values, const QString &proposed, const QString &opId);
     // Writes the fields of the record named by key (the key itself stays) and
-    // the history of the fields that changed, as the operation opId.
+    // the history of the fields that changed.
     static void update(const EntryTable &t, const QString &key, const QVariantMap &values, const QString &opId);
 };
 

@@ -1,5 +1,6 @@
-// The supplier, user-type, zip-code and user entry dialogs, the look-up box and
-// the modification history, driven offscreen on a real database.
+// The supplier, user-type, zip-code, user and product entry dialogs, the
+// look-up box, the codes they propose and the modification history, driven
+// offscreen on a real database.
 #include "foundation/dates.h"
 #include "foundation/db.h"
 #include "foundation/forms.h"
@@ -13,6 +14,9 @@
 #include "masters/frmusertypeae.h"
 #include "masters/frmzipcodeae.h"
 #include "masters/masterentries.h"
+#include "masters/mastertables.h"
+#include "sales/frmproductae.h"
+#include "sales/productstore.h"
 #include "support/screens.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
@@ -25,7 +29,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 using namespace ravlo;
@@ -54,6 +61,8 @@ MasterEntryDialog *makeEntry(const QString &key)
         return new frmUserTypeAE;
     if (key == QLatin1String("Zip Codes"))
         return new frmZipCodeAE;
+    if (key == QLatin1String("Product"))
+        return new frmProductAE;
     return new frmBackOfficeUserAE;
 }
 
@@ -130,6 +139,58 @@ QStringList comboItems(const QComboBox *combo)
     return items;
 }
 
+// The entry's table and its list, by the list's key.
+struct Member {
+    const EntryTable &entry;
+    const MasterTable &list;
+};
+
+Member member(const QString &key)
+{
+    if (key == QLatin1String("Supplier"))
+        return {MasterEntryStore::suppliers(), MasterTables::supplier()};
+    if (key == QLatin1String("UserType"))
+        return {MasterEntryStore::userTypes(), MasterTables::userType()};
+    if (key == QLatin1String("Zip Codes"))
+        return {MasterEntryStore::zipCodes(), MasterTables::zipCode()};
+    if (key == QLatin1String("Product"))
+        return {ProductStore::entryTable(), MasterTables::product()};
+    return {MasterEntryStore::users(), MasterTables::user()};
+}
+
+// Saves a record as the entry dialog does: under the proposed code (or the
+// typed one), with a second field that differs from record to record.
+QString saveRecord(const EntryTable &t, const QString &typed = {})
+{
+    static int made = 0;
+    const QString proposed = t.codeDigits > 0 ? MasterEntryStore::proposedCode(t) : QString();
+    const QString code = typed.isEmpty() ? proposed : typed;
+    return MasterEntryStore::insert(t, {{t.keyColumn, code}, {t.fields.at(1), QStringLiteral("name %1").arg(++made)}},
+                                    proposed, Db::newOperationId());
+}
+
+// The history of a record as the history window reads it: field, old, new.
+QStringList historyOf(const EntryTable &t, const QString &key)
+{
+    const ResultSet rs = Audit::history(t.table, key);
+    QStringList rows;
+    for (int r = 0; r < rs.rowCount(); ++r)
+        rows << QStringLiteral("%1: %2 -> %3").arg(rs.text(r, 0), rs.value(r, 1).isNull() ? QStringLiteral("-") : rs.text(r, 1),
+                                                   rs.value(r, 2).isNull() ? QStringLiteral("-") : rs.text(r, 2));
+    rows.sort();
+    return rows;
+}
+
+// Puts the dialog up as the active window, as the user sees it.
+void activate(QWidget *d)
+{
+    QApplication::setActiveWindow(d);
+    if (!QTest::qWaitForWindowActive(d))
+        qFatal("the dialog did not become active");
+}
+
+QString selectedText(QPlainTextEdit *box) { return box->textCursor().selection().toPlainText(); }
+
 } // namespace
 
 class MasterEntryTest : public QObject {
@@ -161,6 +222,16 @@ private slots:
     void lookUpFiltersAsTyped();
     void zipCodeAddedFromTheSupplierShowsAtOnce();
     void step3UpgradesAVersion2DatabaseKeepingRows();
+    void escInAFieldKeepsTheDialogEscToTheFormClosesIt_data();
+    void escInAFieldKeepsTheDialogEscToTheFormClosesIt();
+    void multiLineBoxesSelectAllOnEntry_data();
+    void multiLineBoxesSelectAllOnEntry();
+    void deletedRecordsCodeAndHistoryAreNotPassedOn_data();
+    void deletedRecordsCodeAndHistoryAreNotPassedOn();
+    void twoDialogsProposingOneCodeSaveTwo();
+    void clientsSavingAtOnceGetCodesOfTheirOwn();
+    void userNameTakenInAnotherCaseIsRefused_data();
+    void userNameTakenInAnotherCaseIsRefused();
 
 private:
     ScriptedPrompter prompter;
@@ -526,7 +597,7 @@ void MasterEntryTest::zipCodeAddedFromTheSupplierShowsAtOnce()
 void MasterEntryTest::step3UpgradesAVersion2DatabaseKeepingRows()
 {
     // A version-2 database with a supplier in it.
-    TestDb::rebuildAt(2);
+    TestDb::openAtVersion(2);
     QCOMPARE(Db::schemaVersion(), 2);
     Db::ExecuteCommand(QStringLiteral("INSERT INTO tblsupplier (SupplierCD, Description) VALUES ('SUP-00001', 'Kept')"));
 
@@ -541,6 +612,253 @@ void MasterEntryTest::step3UpgradesAVersion2DatabaseKeepingRows()
     });
     QCOMPARE(Audit::history(QStringLiteral("tblsupplier"), QStringLiteral("SUP-00001")).text(0, 2),
              QStringLiteral("Renamed"));
+}
+
+void MasterEntryTest::escInAFieldKeepsTheDialogEscToTheFormClosesIt_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("supplier line") << "Supplier" << "txtDescription" << "Acme";
+    QTest::newRow("supplier address") << "Supplier" << "txtAddress" << "Main St";
+    QTest::newRow("supplier date") << "Supplier" << "DTStartOn" << "";
+    QTest::newRow("supplier save button") << "Supplier" << "cmdSave" << "";
+    QTest::newRow("user type") << "UserType" << "txtDescription" << "Cashier";
+    QTest::newRow("zip code") << "Zip Codes" << "txtCityTown" << "Alpha";
+    QTest::newRow("user") << "User" << "txtFullname" << "Dana Reyes";
+    QTest::newRow("user status") << "User" << "cboStatus" << "";
+    QTest::newRow("product") << "Product" << "txtDescription" << "Hammer";
+    QTest::newRow("product remarks") << "Product" << "txtRemarks" << "boxed";
+}
+
+void MasterEntryTest::escInAFieldKeepsTheDialogEscToTheFormClosesIt()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, control);
+    QFETCH(QString, typed);
+    auto d = openEntry(key);
+    activate(d);
+    QWidget *w = box(d, control);
+    w->setFocus();
+    QCOMPARE(QApplication::focusWidget(), w);
+    QTest::keyClicks(w, typed);
+    const QString before = textOf(d, control);
+
+    QTest::keyClick(w, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(d && d->isVisible());
+    QCOMPARE(textOf(d, control), before);
+    if (!typed.isEmpty())
+        QVERIFY(before.contains(typed));
+    QCOMPARE(QApplication::focusWidget(), w);
+    QVERIFY(nav.refreshed.isEmpty());
+
+    // The form itself gets the key only when none of its controls has the focus.
+    w->clearFocus();
+    QVERIFY(!d->focusWidget());
+    QTest::keyClick(d, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!d);
+    QCOMPARE(nav.refreshed, QStringList{key});
+    QVERIFY(prompter.messages.isEmpty());
+}
+
+void MasterEntryTest::multiLineBoxesSelectAllOnEntry_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("before");   // the box the focus comes from
+    QTest::newRow("supplier address") << "Supplier" << "txtAddress" << "txtDescription";
+    QTest::newRow("supplier remarks") << "Supplier" << "txtRemarks" << "txtDescription";
+    QTest::newRow("user type remarks") << "UserType" << "txtRemarks" << "txtDescription";
+    QTest::newRow("user remarks") << "User" << "txtRemarks" << "txtFullname";
+    QTest::newRow("product remarks") << "Product" << "txtRemarks" << "txtDescription";
+}
+
+void MasterEntryTest::multiLineBoxesSelectAllOnEntry()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, control);
+    QFETCH(QString, before);
+    auto d = openEntry(key);
+    activate(d);
+    auto *multi = qobject_cast<QPlainTextEdit *>(box(d, control));
+    QVERIFY(multi);
+    const QString text = QStringLiteral("12 Main St\nBlock 4");
+    multi->setPlainText(text);
+    box(d, before)->setFocus();
+    QVERIFY(selectedText(multi).isEmpty());
+
+    // By Tab from the box before it, as by a click.
+    multi->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), multi);
+    QCOMPARE(selectedText(multi), text);
+    QTRY_COMPARE(selectedText(multi), text);
+    // Typing replaces it, as in the one-line boxes.
+    QTest::keyClicks(multi, QStringLiteral("New"));
+    QCOMPARE(multi->toPlainText(), QStringLiteral("New"));
+}
+
+void MasterEntryTest::deletedRecordsCodeAndHistoryAreNotPassedOn_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("codes");   // the first two saved, then the third after the second's deletion
+    QTest::newRow("supplier") << "Supplier" << QStringList{"SUP-00001", "SUP-00002", "SUP-00003"};
+    QTest::newRow("user type") << "UserType" << QStringList{"UST-00001", "UST-00002", "UST-00003"};
+    QTest::newRow("user") << "User" << QStringList{"USR-00001", "USR-00002", "USR-00003"};
+    QTest::newRow("product") << "Product" << QStringList{"0000000001", "0000000002", "0000000003"};
+    QTest::newRow("zip code, typed") << "Zip Codes" << QStringList{"1000", "2000", "3000"};
+}
+
+void MasterEntryTest::deletedRecordsCodeAndHistoryAreNotPassedOn()
+{
+    QFETCH(QString, key);
+    QFETCH(QStringList, codes);
+    const Member m = member(key);
+    const bool typed = m.entry.codeDigits == 0;
+    QCOMPARE(saveRecord(m.entry, typed ? codes.at(0) : QString()), codes.at(0));
+    QCOMPARE(saveRecord(m.entry, typed ? codes.at(1) : QString()), codes.at(1));
+    MasterEntryStore::update(m.entry, codes.at(1), {{m.entry.fields.at(1), QStringLiteral("renamed")}},
+                             Db::newOperationId());
+    MasterStore::remove(m.list, codes.at(1));
+
+    // The deleted last record's code is not proposed again.
+    if (!typed)
+        QCOMPARE(MasterEntryStore::proposedCode(m.entry), codes.at(2));
+    QCOMPARE(saveRecord(m.entry, typed ? codes.at(2) : QString()), codes.at(2));
+    // A record given the deleted code by hand starts a history of its own.
+    QCOMPARE(saveRecord(m.entry, codes.at(1)), codes.at(1));
+    for (const QString &code : {codes.at(2), codes.at(1)}) {
+        const QStringList rows = historyOf(m.entry, code);
+        QCOMPARE(rows.size(), 2);
+        QVERIFY2(rows.contains(m.entry.fields.at(0) + ": - -> " + code), qPrintable(rows.join('|')));
+        QVERIFY2(rows.filter(QRegularExpression(QStringLiteral("^%1: - -> name \\d+$").arg(m.entry.fields.at(1)))).size() == 1,
+                 qPrintable(rows.join('|')));
+    }
+    // Codes go on growing after it.
+    if (!typed) {
+        QString next = codes.at(2);
+        next.replace(next.size() - 1, 1, QLatin1Char('4'));
+        QCOMPARE(MasterEntryStore::proposedCode(m.entry), next);
+    }
+}
+
+void MasterEntryTest::twoDialogsProposingOneCodeSaveTwo()
+{
+    auto first = qobject_cast<frmUserTypeAE *>(openEntry(QStringLiteral("UserType")).data());
+    auto second = qobject_cast<frmUserTypeAE *>(openEntry(QStringLiteral("UserType")).data());
+    QCOMPARE(first->txtDesignationCD->text(), QStringLiteral("UST-00001"));
+    QCOMPARE(second->txtDesignationCD->text(), QStringLiteral("UST-00001"));
+    for (frmUserTypeAE *d : {second, first}) {
+        d->txtDescription->setText(d == first ? QStringLiteral("First") : QStringLiteral("Second"));
+        d->txtRemarks->setPlainText(QStringLiteral("r"));
+    }
+    second->cmdSave->click();
+    // The first one's proposal was taken meanwhile: it saves under the next code and shows it.
+    QString shown;
+    prompter.onMessage = [&](const test::RecordedMessage &) { shown = first->txtDesignationCD->text(); };
+    first->cmdSave->click();
+    prompter.onMessage = nullptr;
+    QCOMPARE(prompter.texts(), QStringList(2, QStringLiteral("New user type has been successfully saved!")));
+    QCOMPARE(shown, QStringLiteral("UST-00002"));
+    QCOMPARE(firstCell(QStringLiteral("SELECT Description FROM tbldesignation WHERE DesignationCD = 'UST-00001'")),
+             QStringLiteral("Second"));
+    QCOMPARE(firstCell(QStringLiteral("SELECT Description FROM tbldesignation WHERE DesignationCD = 'UST-00002'")),
+             QStringLiteral("First"));
+    QCOMPARE(firstCell(QStringLiteral("SELECT COUNT(*) FROM tblaudit WHERE record_key = 'UST-00002' AND field = "
+                                      "'DesignationCD' AND new_value = 'UST-00002'")),
+             QStringLiteral("1"));
+}
+
+void MasterEntryTest::clientsSavingAtOnceGetCodesOfTheirOwn()
+{
+    // The last supplier is deleted before the clients start.
+    const EntryTable &t = MasterEntryStore::suppliers();
+    QCOMPARE(saveRecord(t), QStringLiteral("SUP-00001"));
+    QCOMPARE(saveRecord(t), QStringLiteral("SUP-00002"));
+    MasterStore::remove(MasterTables::supplier(), QStringLiteral("SUP-00002"));
+
+    QTemporaryDir dir;
+    QFile ini(dir.filePath(QStringLiteral("ravlo.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(TestDb::configText());
+    ini.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RAVLO_CONFIG"), ini.fileName());
+    env.insert(QStringLiteral("RAVLO_DB_PASSWORD"), TestDb::settings().password);
+    const int clients = 3, each = 8;
+    QList<QProcess *> runs;
+    for (int i = 0; i < clients; ++i) {
+        auto *p = new QProcess(this);
+        p->setProcessEnvironment(env);
+        p->start(QStringLiteral(RAVLO_BINARY_DIR "/tests/masters/entry_client"), {QString::number(each)});
+        runs << p;
+    }
+    QStringList saved;
+    for (QProcess *p : runs) {
+        QVERIFY(p->waitForFinished(120000));
+        QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+        saved << QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // Every save went through, each under a code of its own, and none under the deleted one.
+    saved.sort();
+    QStringList expected;
+    for (int n = 3; n < 3 + clients * each; ++n)
+        expected << QStringLiteral("SUP-%1").arg(n, 5, 10, QLatin1Char('0'));
+    QCOMPARE(saved, expected);
+    QCOMPARE(firstCell(QStringLiteral("SELECT COUNT(*) FROM tblsupplier")), QString::number(1 + clients * each));
+    QCOMPARE(firstCell(QStringLiteral("SELECT COUNT(*) FROM tblaudit WHERE record_key = 'SUP-00002' AND "
+                                      "change_kind <> 'delete'")),
+             QStringLiteral("2"));   // the deleted supplier's own insert rows
+    QCOMPARE(MasterEntryStore::proposedCode(t), QStringLiteral("SUP-%1").arg(3 + clients * each, 5, 10, QLatin1Char('0')));
+}
+
+void MasterEntryTest::userNameTakenInAnotherCaseIsRefused_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("new user") << 0 << "Demo";
+    QTest::newRow("new user, same letters") << 0 << "demo";
+    QTest::newRow("renamed user") << 1 << "DEMO";
+}
+
+void MasterEntryTest::userNameTakenInAnotherCaseIsRefused()
+{
+    QFETCH(int, state);
+    QFETCH(QString, typed);
+    Db::ExecuteCommand(QStringLiteral("INSERT INTO tbldesignation (DesignationCD, Description) VALUES ('UST-1', 'Clerk')"));
+    for (const char *name : {"demo", "bob"})
+        Db::ExecuteCommand(QStringLiteral("INSERT INTO tbluser (UserCD, Fullname, Username, Designation, Status, Remarks) "
+                                          "VALUES (?, ?, ?, 'Clerk', 'ACTIVE', 'r')"),
+                           {QStringLiteral("USR-%1").arg(QLatin1String(name)), QString::fromLatin1(name),
+                            QString::fromLatin1(name)});
+    auto d = qobject_cast<frmBackOfficeUserAE *>(openEntry(QStringLiteral("User"), state, state ? QStringLiteral("USR-bob") : QString()).data());
+    d->txtFullname->setText(QStringLiteral("Typed Name"));
+    d->txtUsername->setText(typed);
+    d->cboDesignation->setText(QStringLiteral("Clerk"));
+    d->txtRemarks->setPlainText(QStringLiteral("typed"));
+    d->cmdSave->click();
+
+    QCOMPARE(prompter.messages.size(), 1);
+    const auto &m = prompter.messages.first();
+    QCOMPARE(m.icon, Icon::Exclamation);
+    QVERIFY2(m.text.contains(QStringLiteral("The Username \"%1\" is already used by another record (letter case does "
+                                            "not count). Change it and save again; nothing was saved.").arg(typed)),
+             qPrintable(m.text));
+    QVERIFY(d && d->isVisible());
+    QCOMPARE(d->txtUsername->text(), typed);
+    QCOMPARE(d->txtFullname->text(), QStringLiteral("Typed Name"));
+    QCOMPARE(firstCell(QStringLiteral("SELECT COUNT(*) FROM tbluser")), QStringLiteral("2"));
+    QCOMPARE(firstCell(QStringLiteral("SELECT Fullname FROM tbluser WHERE UserCD = 'USR-bob'")), QStringLiteral("bob"));
+    QCOMPARE(firstCell(QStringLiteral("SELECT COUNT(*) FROM tblaudit")), QStringLiteral("0"));
+
+    // Another name saves.
+    prompter.clear();
+    d->txtUsername->setText(QStringLiteral("dana"));
+    d->cmdSave->click();
+    QCOMPARE(prompter.messages.size(), 1);
+    QCOMPARE(prompter.messages.first().icon, Icon::Information);
+    QCOMPARE(firstCell(QStringLiteral("SELECT COUNT(*) FROM tbluser WHERE Username = 'dana'")), QStringLiteral("1"));
 }
 
 QTEST_MAIN(MasterEntryTest)

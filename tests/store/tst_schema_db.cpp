@@ -1,6 +1,9 @@
 // Schema versions and their steps, and the one-account-per-user-name rule, on a
 // real SQLite file and a real MariaDB server; ravloctl runs as a process.
 #include "foundation/db.h"
+#include "masters/audit.h"
+#include "masters/masterentrystore.h"
+#include "sales/productstore.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 #include "wallet/accountadmin.h"
@@ -20,8 +23,7 @@ namespace {
 // first schema's tables and rows, no version table.
 void makeUnversionedDatabase()
 {
-    TestDb::openFresh();
-    TestDb::rebuildAt(1);
+    TestDb::openAtVersion(1);
     Db::ExecuteCommand(QStringLiteral("DROP TABLE schema_version"));
 }
 
@@ -30,6 +32,24 @@ qint64 addUser(const QString &name)
     return Db::insert(QStringLiteral("INSERT INTO users (username, balance, status) VALUES (?, ?, ?)"),
                       {name, QStringLiteral("12.5"), QStringLiteral("1")});
 }
+
+// A database at version 5, as the program left it before codes had counters.
+void makeVersion5Database()
+{
+    TestDb::openAtVersion(5);
+    QCOMPARE(Db::schemaVersion(), 5);
+}
+
+// A history row as version 5 wrote it.
+void addOldHistory(const QString &table, const QString &key, const QString &field, const QVariant &oldValue,
+                   const QVariant &newValue)
+{
+    Db::ExecuteCommand(QStringLiteral("INSERT INTO tblaudit (table_name, record_key, field, old_value, new_value, "
+                                      "changed_by, changed_at) VALUES (?, ?, ?, ?, ?, 'old', '3/7/2024 4:05:09 PM')"),
+                       {table, key, field, oldValue, newValue});
+}
+
+const QVariant kNull = QVariant(QMetaType::fromType<QString>());
 
 QString configFor(const QTemporaryDir &dir)
 {
@@ -64,6 +84,8 @@ private slots:
     void programRefusesAnOutdatedServerSchema();
     void concurrentCreateAccountMakesOne();
     void userNamesAreUniqueWithoutRegardToCase();
+    void step6KeepsCodesGrowingAndHistoriesApart();
+    void backOfficeUserNamesUsedTwiceStopStep6();
 };
 
 void SchemaTest::upgradesInPlaceKeepingRows()
@@ -195,6 +217,83 @@ void SchemaTest::userNamesAreUniqueWithoutRegardToCase()
     // The login reads the one account and still compares the name exactly.
     QVERIFY(LoginService::authenticate(QStringLiteral("Dana"), QStringLiteral("secret-1")).has_value());
     QVERIFY(!LoginService::authenticate(QStringLiteral("dana"), QStringLiteral("secret-1")).has_value());
+}
+
+void SchemaTest::step6KeepsCodesGrowingAndHistoriesApart()
+{
+    makeVersion5Database();
+    const QString supplier = QStringLiteral("tblsupplier");
+    for (const char *code : {"SUP-00001", "SUP-00002", "SUP-00003"}) {
+        Db::ExecuteCommand(QStringLiteral("INSERT INTO tblsupplier (SupplierCD, Description) VALUES (?, 'S')"),
+                           {QString::fromLatin1(code)});
+        addOldHistory(supplier, QString::fromLatin1(code), QStringLiteral("SupplierCD"), kNull, QString::fromLatin1(code));
+    }
+    for (const char *code : {"0000000001", "0000000002"})
+        Db::ExecuteCommand(QStringLiteral("INSERT INTO tblproduct (ProductCD, Description) VALUES (?, 'P')"),
+                           {QString::fromLatin1(code)});
+    // The last supplier and the last product were deleted before the upgrade.
+    addOldHistory(supplier, QStringLiteral("SUP-00003"), QStringLiteral("Description"), QStringLiteral("S"), kNull);
+    addOldHistory(supplier, QStringLiteral("SUP-00003"), QStringLiteral("SupplierCD"), QStringLiteral("SUP-00003"), kNull);
+    addOldHistory(supplier, QStringLiteral("SUP-00003"), QStringLiteral("ZipCode"), QStringLiteral("1000"), kNull);
+    Db::ExecuteCommand(QStringLiteral("DELETE FROM tblsupplier WHERE SupplierCD = 'SUP-00003'"));
+    Db::ExecuteCommand(QStringLiteral("DELETE FROM tblproduct WHERE ProductCD = '0000000002'"));
+    // An earlier change of a supplier that is still there.
+    addOldHistory(supplier, QStringLiteral("SUP-00001"), QStringLiteral("Description"), QStringLiteral("R"),
+                  QStringLiteral("S"));
+
+    Db::migrate();
+    QCOMPARE(Db::schemaVersion(), Dialect::latestSchemaVersion());
+    // Codes go on from the highest ids the tables have had.
+    QCOMPARE(MasterEntryStore::proposedCode(MasterEntryStore::suppliers()), QStringLiteral("SUP-00004"));
+    QCOMPARE(MasterEntryStore::proposedCode(ProductStore::entryTable()), QStringLiteral("0000000003"));
+    QCOMPARE(MasterEntryStore::proposedCode(MasterEntryStore::userTypes()), QStringLiteral("UST-00001"));
+    const QString saved = MasterEntryStore::insert(MasterEntryStore::suppliers(),
+                                                   {{QStringLiteral("SupplierCD"), QStringLiteral("SUP-00004")}},
+                                                   QStringLiteral("SUP-00004"), Db::newOperationId());
+    QCOMPARE(saved, QStringLiteral("SUP-00004"));
+    QCOMPARE(MasterEntryStore::proposedCode(MasterEntryStore::suppliers()), QStringLiteral("SUP-00005"));
+
+    // The deletion made before the upgrade ends the old record's history;
+    // other earlier rows stay in theirs.
+    MasterEntryStore::insert(MasterEntryStore::suppliers(), {{QStringLiteral("SupplierCD"), QStringLiteral("SUP-00003")}},
+                             QString(), Db::newOperationId());
+    const ResultSet reused = Audit::history(supplier, QStringLiteral("SUP-00003"));
+    QCOMPARE(reused.rowCount(), 1);
+    QCOMPARE(reused.text(0, 2), QStringLiteral("SUP-00003"));
+    QVERIFY(reused.value(0, 1).isNull());
+    QCOMPARE(Audit::history(supplier, QStringLiteral("SUP-00001")).rowCount(), 2);
+    QCOMPARE(Db::query(QStringLiteral("SELECT COUNT(*) FROM tblaudit WHERE change_kind = 'delete'")).text(0, 0),
+             QStringLiteral("3"));
+}
+
+void SchemaTest::backOfficeUserNamesUsedTwiceStopStep6()
+{
+    makeVersion5Database();
+    int n = 0;
+    for (const char *name : std::initializer_list<const char *>{"demo", "Demo", "bob", "carla", nullptr, nullptr})
+        Db::ExecuteCommand(QStringLiteral("INSERT INTO tbluser (UserCD, Username) VALUES (?, ?)"),
+                           {QStringLiteral("USR-%1").arg(++n), name ? QVariant(QString::fromLatin1(name)) : kNull});
+    try {
+        Db::migrate();
+        QFAIL("the upgrade should stop on back-office user names used twice");
+    } catch (const DbError &e) {
+        QVERIFY2(e.description().contains(QLatin1String("(2 users)")) && e.description().contains(QLatin1String("emo\""))
+                     && !e.description().contains(QLatin1String("bob")) && !e.description().contains(QLatin1String("carla")),
+                 qPrintable(e.description()));
+        QVERIFY2(e.description().contains(QLatin1String("ravloctl init-db")), qPrintable(e.description()));
+    }
+    QCOMPARE(Db::schemaVersion(), 5);
+    QCOMPARE(Db::query(QStringLiteral("SELECT COUNT(*) FROM tbluser")).text(0, 0), QStringLiteral("6"));
+
+    Db::ExecuteCommand(QStringLiteral("UPDATE tbluser SET Username = 'Demo2' WHERE UserCD = 'USR-2'"));
+    Db::migrate();
+    QCOMPARE(Db::schemaVersion(), Dialect::latestSchemaVersion());
+    try {
+        Db::ExecuteCommand(QStringLiteral("INSERT INTO tbluser (UserCD, Username) VALUES ('USR-x', 'BOB')"));
+        QFAIL("a name in other letters should be refused");
+    } catch (const DbError &e) {
+        QVERIFY(Db::dialect().isDuplicateKey(e.number()));
+    }
 }
 
 QTEST_GUILESS_MAIN(SchemaTest)

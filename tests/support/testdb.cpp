@@ -13,7 +13,7 @@ namespace ravlo::test {
 namespace {
 const char *kTables[] = {"users", "prices", "uwdlogs", "tblsupplier", "tblproduct", "tblpcategory",
                          "tbluser", "tbldesignation", "tblcitytown", "tblsales", "tblstatus", "tblaudit",
-                         "operations"};
+                         "operations", "tblcodesequence"};
 
 QString env(const char *name, const char *fallback)
 {
@@ -80,12 +80,27 @@ void TestDb::openFresh()
     }
 }
 
-void TestDb::rebuildAt(int version)
+void TestDb::openAtVersion(int version)
 {
-    Db::ExecuteCommand(QStringLiteral("DROP VIEW IF EXISTS user_details"));
-    for (const char *t : kTables)
-        Db::ExecuteCommand(QStringLiteral("DROP TABLE IF EXISTS ") + QString::fromLatin1(t));
-    Db::ExecuteCommand(QStringLiteral("DROP TABLE IF EXISTS schema_version"));
+    openFresh();
+    const bool mysql = isMysql();
+    const auto names = [](const QString &sql) {
+        QStringList out;
+        for (const QStringList &row : Db::textRows(sql, {}, 1))
+            out << row.first();
+        return out;
+    };
+    for (const QString &view : names(mysql ? QStringLiteral("SELECT TABLE_NAME FROM information_schema.VIEWS "
+                                                            "WHERE TABLE_SCHEMA = DATABASE()")
+                                           : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'view'")))
+        Db::ExecuteCommand(QStringLiteral("DROP VIEW ") + Db::dialect().quoteIdentifier(view));
+    for (const QString &table : names(mysql ? QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE "
+                                                             "TABLE_SCHEMA = DATABASE() AND TABLE_TYPE = 'BASE TABLE'")
+                                            : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                             "AND name NOT LIKE 'sqlite!_%' ESCAPE '!'")))
+        Db::ExecuteCommand(QStringLiteral("DROP TABLE ") + Db::dialect().quoteIdentifier(table));
+    if (!mysql)
+        Db::ExecuteCommand(QStringLiteral("DELETE FROM sqlite_sequence"));
     Db::migrate(version);
 }
 

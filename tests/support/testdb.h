@@ -22,9 +22,8 @@ public:
     static DbSettings settings();
     // Opens the shared connection on an empty database with the schema.
     static void openFresh();
-    // Every table dropped and the schema built again up to `version` only: a
-    // database as an older program left it, on the open connection.
-    static void rebuildAt(int version);
+    // The same with the schema up to `version` only, as an older program left it.
+    static void openAtVersion(int version);
     // Empties every table of the open database (keeps the schema).
     static void clearTables();
     // Before each test: the settings point at the test database again, the

@@ -371,16 +371,18 @@ void DashboardTest::backOfficeOnlyForBackOfficeUsers()
     QVERIFY(m_dash->navBackOffice->isHidden());
     Forms::unloadAll();
 
+    // Back-office user names are unique without regard to letter case: one row, changed step by step.
     AccountAdmin::addBackOfficeUser({QStringLiteral("USR-1"), QStringLiteral("Dana"), QStringLiteral("Wrong case"),
                                      QStringLiteral("Admin"), QStringLiteral("ACTIVE")});
-    AccountAdmin::addBackOfficeUser({QStringLiteral("USR-2"), QStringLiteral("dana"), QStringLiteral("Inactive"),
-                                     QStringLiteral("Admin"), QStringLiteral("INACTIVE")});
+    open();
+    QVERIFY(m_dash->navBackOffice->isHidden());
+    Forms::unloadAll();
+    Db::ExecuteCommand(QStringLiteral("UPDATE tbluser SET Username = 'dana', Status = 'INACTIVE' WHERE UserCD = 'USR-1'"));
     open();
     QVERIFY(m_dash->navBackOffice->isHidden());
     Forms::unloadAll();
 
-    AccountAdmin::addBackOfficeUser({QStringLiteral("USR-3"), QStringLiteral("dana"), QStringLiteral("Dana"),
-                                     QStringLiteral("Admin"), QStringLiteral("ACTIVE")});
+    Db::ExecuteCommand(QStringLiteral("UPDATE tbluser SET Status = 'ACTIVE' WHERE UserCD = 'USR-1'"));
     open();
     QVERIFY(!m_dash->navBackOffice->isHidden());
     QCOMPARE(m_dash->navBackOffice->accessibleName(), QStringLiteral("Back Office"));
