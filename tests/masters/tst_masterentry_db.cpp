@@ -232,6 +232,7 @@ private slots:
     void clientsSavingAtOnceGetCodesOfTheirOwn();
     void userNameTakenInAnotherCaseIsRefused_data();
     void userNameTakenInAnotherCaseIsRefused();
+    void sameSaveAgainIsFoundNotRefused();
 
 private:
     ScriptedPrompter prompter;
@@ -859,6 +860,22 @@ void MasterEntryTest::userNameTakenInAnotherCaseIsRefused()
     QCOMPARE(prompter.messages.size(), 1);
     QCOMPARE(prompter.messages.first().icon, Icon::Information);
     QCOMPARE(firstCell(QStringLiteral("SELECT COUNT(*) FROM tbluser WHERE Username = 'dana'")), QStringLiteral("1"));
+}
+
+// Save pressed again after an unclear failure (same operation id): the record
+// the first attempt saved is found under its code; neither "already used" nor
+// a second record.
+void MasterEntryTest::sameSaveAgainIsFoundNotRefused()
+{
+    const EntryTable &t = MasterEntryStore::suppliers();
+    const QString proposed = MasterEntryStore::proposedCode(t);
+    const QVariantMap values{{QStringLiteral("SupplierCD"), proposed}, {QStringLiteral("Description"), QStringLiteral("Acme")}};
+    const QString opId = Db::newOperationId();
+    const QString first = MasterEntryStore::insert(t, values, proposed, opId);
+    const int historyRows = Audit::history(t.table, first).rowCount();
+    QCOMPARE(MasterEntryStore::insert(t, values, proposed, opId), first);
+    QCOMPARE(firstCell(QStringLiteral("SELECT COUNT(*) FROM tblsupplier")), QStringLiteral("1"));
+    QCOMPARE(Audit::history(t.table, first).rowCount(), historyRows);
 }
 
 QTEST_MAIN(MasterEntryTest)
