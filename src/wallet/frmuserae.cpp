@@ -42,13 +42,6 @@ public:
 };
 
 void enterMovesOn(QWidget *box) { box->installEventFilter(new EnterMovesOn(box)); }
-
-// This form's password boxes show '@' for each typed character.
-void usePasswordAt(QLineEdit *box)
-{
-    box->setEchoMode(QLineEdit::Password);
-    usePasswordCharacter(box, u'@');
-}
 } // namespace
 
 frmUserAE::frmUserAE()
@@ -70,8 +63,10 @@ frmUserAE::frmUserAE()
     txt_mobile = addField("txt_mobile", "lbl_mobile", QStringLiteral("Mobile Number"), 248, 290, 236);
     txt_password = addField("txt_password", "lbl_password", QStringLiteral("Password"), 248, 352, 236);
     txtpass = addField("txtpass", "lbl_txtpass", QStringLiteral("Repeat Password"), 500, 352, 236);
-    usePasswordAt(txt_password);
-    usePasswordAt(txtpass);
+    for (QLineEdit *box : {txt_password, txtpass}) {
+        box->setEchoMode(QLineEdit::Password);
+        usePasswordAt(box);
+    }
     // The column sizes of MariaDB's users table.
     txt_fname->setMaxLength(100);
     txt_lname->setMaxLength(100);
@@ -161,7 +156,7 @@ void frmUserAE::updateProfile()
         say(windowTitle(),
             QStringLiteral("Please type your password in Password and again in Repeat Password: Update Profile saves "
                            "it with your names, address and mobile number. Type your current password to keep it, "
-                           "or use Save to change only your names and address."),
+                           "or use Save to change only your names, address and mobile number."),
             Icon::Exclamation);
         txt_password->setFocus();
         return;
@@ -183,8 +178,8 @@ void frmUserAE::save()
 {
     if (m_loadedState != 1)
         return;
-    const Profile p{txt_fname->text(), txt_lname->text(), txt_address->text(), QString()};
-    if (!ProfileStore::saveNames(SignedIn::gUserID, p)) {
+    const Profile p{txt_fname->text(), txt_lname->text(), txt_address->text(), txt_mobile->text()};
+    if (!ProfileStore::saveDetails(SignedIn::gUserID, p)) {
         say(windowTitle(), QStringLiteral("Your account could not be found, so nothing was saved."), Icon::Exclamation);
         return;
     }

@@ -24,12 +24,13 @@ std::optional<Profile> ProfileStore::load(const QString &userId)
                    rs.text(QStringLiteral("address")), rs.text(QStringLiteral("mobile"))};
 }
 
-bool ProfileStore::saveNames(const QString &userId, const Profile &p)
+bool ProfileStore::saveDetails(const QString &userId, const Profile &p)
 {
     const qint64 id = userId.toLongLong();
     const qint64 changed = Db::ExecuteCommand(
-        QStringLiteral("UPDATE users SET firstname = ?, lastname = ?, address = ?, updated_at = ? WHERE id = ?"),
-        {p.firstname, p.lastname, p.address, modificationDate(), id});
+        QStringLiteral("UPDATE users SET firstname = ?, lastname = ?, address = ?, mobile = ?, updated_at = ? "
+                       "WHERE id = ?"),
+        {p.firstname, p.lastname, p.address, p.mobile, modificationDate(), id});
     return changed > 0 || exists(id);
 }
 
