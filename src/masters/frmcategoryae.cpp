@@ -19,7 +19,7 @@ const EntryTable &frmCategoryAE::table()
 
 frmCategoryAE::frmCategoryAE(QWidget *parent)
     : MasterEntryDialog({"frmCategoryAE", table(), QStringLiteral("Category"),
-                         QStringLiteral("Please fill up all fields provided below. Add/Update product category."),
+                         QStringLiteral("Please fill up the fields provided below. Add/Update product category."),
                          QStringLiteral("Modification &History"),
                          QStringLiteral("New category has been successfully saved!"), ErrorLabels::spaced(), QString()},
                         parent)
