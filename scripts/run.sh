@@ -6,7 +6,7 @@ BUILD=${RAVLO_BUILD_DIR:-$ROOT/build}
 "$ROOT/scripts/install-deps.sh"
 "$ROOT/scripts/build.sh" ravlo ravloctl
 echo
-echo "Demo data (a new password is made for the demo account on every start):"
+echo "Demo data (the demo log-ins get new passwords on every start):"
 "$BUILD/ravloctl" demo
 echo
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

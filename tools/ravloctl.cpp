@@ -171,8 +171,10 @@ int demo(const QStringList &args)
 {
     QCommandLineParser p;
     int rc = Ok;
-    if (!parse(p, args, QStringLiteral("Creates the schema and demo data and prints the demo log-ins. "
-                                       "On a database that has them already, gives the demo account a new password."), &rc))
+    if (!parse(p, args,
+               QStringLiteral("Creates the schema and demo data and prints the demo log-ins. "
+                              "On a database that has them already, gives the demo accounts new passwords."),
+               &rc))
         return rc;
     if (!connect())
         return Failed;

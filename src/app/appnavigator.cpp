@@ -6,6 +6,7 @@
 
 #include "foundation/signedin.h"
 #include "mainwindow/mdimain.h"
+#include "masters/frmcategoryae.h"
 #include "masters/masterentries.h"
 #include "masters/masterlist.h"
 #include "sales/frminventoryadjustment.h"
@@ -129,11 +130,7 @@ void AppNavigator::showBackOffice()
 
 QWidget *AppNavigator::mainWindow() { return Forms::find<MDIMain>(); }
 
-bool AppNavigator::showSendForm()
-{
-    frmPCategoryAE::State = 0;
-    return showWalletScreen<frmPCategoryAE>();
-}
+bool AppNavigator::showSendForm() { return showWalletScreen<frmPCategoryAE>(); }
 
 bool AppNavigator::showProfileForm(const QString &pk)
 {
@@ -194,22 +191,14 @@ void AppNavigator::refreshMasterList(const QString &key)
 
 bool AppNavigator::showMasterEntry(const QString &key, int state, const QString &pk)
 {
-    if (key == QLatin1String("Category")) {
-        // The send screen is the category's entry form; its caption and boxes follow State when it is made.
-        frmPCategoryAE::State = state;
-        frmPCategoryAE::PK = pk;
-        Forms::unload<frmPCategoryAE>();
-        auto *w = Forms::get<frmPCategoryAE>();
-        w->load();
-        w->exec();
-        return true;
-    }
     // Over the dialog in front (the zip-code entry over the supplier entry), else over the main window.
     QWidget *parent = QApplication::activeModalWidget();
     if (!parent)
         parent = mainWindow();
     if (key == QLatin1String("Product"))
         return openEntryDialog<frmProductAE>(state, pk, parent);
+    if (key == QLatin1String("Category"))
+        return openEntryDialog<frmCategoryAE>(state, pk, parent);
     return openMasterEntry(key, state, pk, parent);
 }
 

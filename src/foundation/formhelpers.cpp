@@ -2,6 +2,9 @@
 
 #include "foundation/twips.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
@@ -141,10 +144,73 @@ QPushButton *makeButton(QWidget *parent, const QString &objectName, const QStrin
     return b;
 }
 
+namespace {
+// Qt names a combo box on Linux by the text it shows, so two boxes that both
+// show "Select" sound alike. Here a combo box is named by its label (its
+// accessible name) and its text is its value, as for a text box.
+class ComboAccessible : public QAccessibleWidget {
+public:
+    explicit ComboAccessible(QComboBox *box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return combo()->currentText();
+        QString s = QAccessibleWidget::text(t);
+        // Nothing else to go by: the text is better than silence.
+        if (t == QAccessible::Name && s.isEmpty())
+            s = combo()->currentText();
+        return s;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = combo()->view()->isVisible();
+        s.editable = combo()->isEditable();
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList{showMenuAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &action) override
+    {
+        if (action == showMenuAction() || action == pressAction())
+            combo()->showPopup();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    QComboBox *combo() const { return static_cast<QComboBox *>(widget()); }
+};
+
+QAccessibleInterface *comboAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("QComboBox") && object && object->isWidgetType())
+        return new ComboAccessible(static_cast<QComboBox *>(object));
+    return nullptr;
+}
+} // namespace
+
 void bindLabel(QLabel *label, QWidget *input)
 {
+    // Installed once; it comes before Qt's own, installed with the application.
+    static const bool namesCombos = [] {
+        QAccessible::installFactory(comboAccessible);
+        return true;
+    }();
+    Q_UNUSED(namesCombos);
     label->setBuddy(input);
     input->setAccessibleName(withoutAccessKey(label->text()).trimmed());
+    // A combo box announces itself while it is built, which can come before the
+    // first label: Qt's interface made then is dropped, so the next one is ours.
+    if (qobject_cast<QComboBox *>(input)) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(input);
+        if (iface && !dynamic_cast<ComboAccessible *>(iface))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+    }
 }
 
 namespace {

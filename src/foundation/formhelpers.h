@@ -31,7 +31,8 @@ void selectAllOnFocus(QWidget *control);
 // Empties every text box (QLineEdit, QTextEdit, QPlainTextEdit) of the window.
 void ClearTextBoxes(QWidget *window);
 // Links a label to its input: buddy for the access key, and the input's
-// accessible name becomes the label's visible text.
+// accessible name becomes the label's visible text. Combo boxes, too, report
+// that name, with their text as their value.
 void bindLabel(QLabel *label, QWidget *input);
 // A push button with its object name, caption and accessible name (the caption
 // without its access key). It never acts as a default button: Enter belongs to
@@ -42,5 +43,7 @@ QString withoutAccessKey(const QString &caption);
 // Shows `mask` for each typed character of a password box.
 void usePasswordCharacter(QWidget *lineEdit, char16_t mask);
 inline void usePasswordStars(QWidget *lineEdit) { usePasswordCharacter(lineEdit, u'*'); }
+// The wallet's own password boxes (send, exchange, simple send, profile) show '@'.
+inline void usePasswordAt(QWidget *lineEdit) { usePasswordCharacter(lineEdit, u'@'); }
 
 } // namespace ravlo

@@ -23,7 +23,7 @@ public:
     virtual void endProgram() = 0;
 
     // Wallet screens opened from the dashboard; true when the screen is now in front.
-    virtual bool showSendForm() { return false; }        // the send form, State 0
+    virtual bool showSendForm() { return false; }        // the send form
     virtual bool showProfileForm(const QString &pk) { Q_UNUSED(pk); return false; }   // State 1, PK
     virtual bool showExchange() { return false; }
     // The receive screen (the account's address) and the simple send screen.

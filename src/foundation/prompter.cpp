@@ -2,6 +2,9 @@
 #include "foundation/errors.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -66,6 +69,16 @@ namespace {
 // "(*.xls)" instead and map the choice back to the caller's text.
 QString dialogFilter(const QString &filter) { return QString(filter).replace(QStringLiteral("(."), QStringLiteral("(*.")); }
 
+// Where the dialog opens when no file was chosen before: the user's documents,
+// else the home folder, never the folder the program was started from.
+QString startFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
 QString suffixOf(const QString &filter)
 {
     const int open = filter.indexOf(QStringLiteral("(*."));
@@ -90,6 +103,8 @@ QString DialogPrompter::saveFile(SaveRequest &request)
     dialog.setDefaultSuffix(suffixOf(first));
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                      [&dialog](const QString &f) { dialog.setDefaultSuffix(suffixOf(f)); });
+    dialog.setDirectory(startFolder());
+    // The last chosen name, with its folder: the dialog opens where the last export went.
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

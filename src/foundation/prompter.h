@@ -14,7 +14,7 @@ enum class Answer { Ok, Cancel, Yes, No, Retry };
 
 struct SaveRequest {
     QString title;
-    QString fileName;          // proposed name (the last one chosen)
+    QString fileName;          // proposed name (the last one chosen); empty: the dialog opens in Documents
     QStringList filters;       // "Excel Workbook (.xls)", ...
     QString selectedFilter;    // in: the filter offered first; out: the one chosen
 };

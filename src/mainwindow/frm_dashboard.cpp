@@ -25,11 +25,13 @@ QLabel *label(QWidget *parent, const QString &name, const QString &text)
     return l;
 }
 
+// The window only shows the layout: nothing typed here could go anywhere.
 QLineEdit *box(QWidget *parent, const QString &name)
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setMinimumWidth(320);
+    e->setReadOnly(true);
     return e;
 }
 } // namespace
@@ -91,6 +93,8 @@ frm_dashboard::frm_dashboard(QWidget *parent) : QWidget(parent)
     white.setColor(QPalette::Window, Qt::white);
     white.setColor(QPalette::WindowText, QColor(0x1B, 0x2B, 0x45));
     card->setPalette(white);
+    // Boxes nobody can type into look it.
+    card->setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: palette(window); }"));
 
     lblAddress = label(card, QStringLiteral("lblAddress"), QStringLiteral("RAVLO COIN Address"));
     txtAddress = box(card, QStringLiteral("txtAddress"));
@@ -98,7 +102,6 @@ frm_dashboard::frm_dashboard(QWidget *parent) : QWidget(parent)
     txtAmount = box(card, QStringLiteral("txtAmount"));
     lblTotal = label(card, QStringLiteral("lblTotal"), QStringLiteral("Total RAVLO COIN"));
     txtTotal = box(card, QStringLiteral("txtTotal"));
-    txtTotal->setReadOnly(true);
     lblPassword = label(card, QStringLiteral("lblPassword"), QStringLiteral("Password"));
     txtPassword = box(card, QStringLiteral("txtPassword"));
     txtPassword->setEchoMode(QLineEdit::Password);
@@ -110,6 +113,7 @@ frm_dashboard::frm_dashboard(QWidget *parent) : QWidget(parent)
 
     cmdSend = makeButton(card, QStringLiteral("cmdSend"), QStringLiteral("Send RAVLO"));
     cmdSend->setMinimumWidth(120);
+    cmdSend->setEnabled(false);
 
     auto *grid = new QGridLayout(card);
     grid->setContentsMargins(24, 20, 24, 20);

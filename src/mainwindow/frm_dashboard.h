@@ -10,7 +10,7 @@ class QPushButton;
 namespace ravlo {
 
 // A dashboard laid out inside the main window; it only shows the layout and
-// reacts to nothing.
+// reacts to nothing, so its boxes are read-only and its button is disabled.
 class frm_dashboard : public QWidget {
     Q_OBJECT
 public:

@@ -40,7 +40,8 @@ namespace {
 const QString kCaption = QStringLiteral("Point of Sales v2.0 by Quillan");
 const QString kCloseQuestion = QStringLiteral("This will close the application.Do you want to proceed?");
 
-// Caption and key of each toolbar button, in order.
+// Caption and key of each toolbar button, in order. Only buttons that do
+// something are shown; the keys toolbarClick ignores get no button.
 const QList<QPair<QString, QString>> &toolbarButtons()
 {
     static const QList<QPair<QString, QString>> buttons{
@@ -53,18 +54,6 @@ const QList<QPair<QString, QString>> &toolbarButtons()
         {QStringLiteral("POS "), QStringLiteral("POS")},
         {QStringLiteral("About"), QStringLiteral("About_1")},
         {QStringLiteral("Dashboard"), QStringLiteral("dashboard")},
-        {QStringLiteral("Transaction"), QStringLiteral("transaction")},
-        {QStringLiteral("Ravlo"), QStringLiteral("t_ravlo")},
-        {QStringLiteral("Bitcoin"), QStringLiteral("t_bitcoin")},
-        {QStringLiteral("Buy Ravlo"), QStringLiteral("buy_ravlo")},
-        {QStringLiteral("Sell Ravlo"), QStringLiteral("sell_ravlo")},
-        {QStringLiteral("Deposit Ravlo"), QStringLiteral("deposit_ravlo")},
-        {QStringLiteral("Convert"), QStringLiteral("convert")},
-        {QStringLiteral("Profile"), QStringLiteral("profile")},
-        {QStringLiteral("Password"), QStringLiteral("password")},
-        {QStringLiteral("Security"), QStringLiteral("security")},
-        {QStringLiteral("Policy and Terms"), QStringLiteral("pandt")},
-        {QStringLiteral("Signout"), QStringLiteral("signout")},
         {QStringLiteral("About"), QStringLiteral("about")},
     };
     return buttons;
@@ -190,10 +179,6 @@ void MDIMain::buildToolbar()
     m_toolbar->setFloatable(false);
     m_toolbar->setIconSize(QSize(24, 24));
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    // A slightly smaller caption lets all 22 buttons fit a 1366-pixel screen.
-    QFont captions = m_toolbar->font();
-    captions.setPointSizeF(captions.pointSizeF() * 0.9);
-    m_toolbar->setFont(captions);
     // Hiding goes through View > Hide/Show Toolbar only, which keeps its check mark.
     setContextMenuPolicy(Qt::NoContextMenu);
     for (const auto &[caption, key] : toolbarButtons()) {
@@ -244,7 +229,7 @@ void MDIMain::buildMenus()
     file->addSeparator();
     item(file, QStringLiteral("mnuFileClose"), QStringLiteral("Close"));
 
-    QMenu *masters = menu(QStringLiteral("mnuMasters"), QStringLiteral("&Masters"), false);
+    QMenu *masters = menu(QStringLiteral("mnuMasters"), QStringLiteral("&Masters"));
     item(masters, QStringLiteral("mnuMastersSuppliers"), QStringLiteral("Suppliers"), backOffice(QStringLiteral("Supplier")));
     item(masters, QStringLiteral("mnuMastersUsers"), QStringLiteral("Users"), backOffice(QStringLiteral("User")));
     item(masters, QStringLiteral("mnuMastersUserTypes"), QStringLiteral("User Types"), backOffice(QStringLiteral("UserType")));
@@ -254,18 +239,19 @@ void MDIMain::buildMenus()
     masters->addSeparator();
     item(masters, QStringLiteral("mnuMastersZipCodes"), QStringLiteral("Zip Codes"), backOffice(QStringLiteral("Zip Codes")));
 
-    QMenu *transaction = menu(QStringLiteral("mnuTransaction"), QStringLiteral("&Transaction"), false);
+    QMenu *transaction = menu(QStringLiteral("mnuTransaction"), QStringLiteral("&Transaction"));
     item(transaction, QStringLiteral("mnuTransactionPOS"), QStringLiteral("Point of Sales"), backOffice(QStringLiteral("POS")));
     transaction->addSeparator();
     QMenu *inventory = submenu(transaction, QStringLiteral("mnuTransactionInventory"), QStringLiteral("Inventory"));
     item(inventory, QStringLiteral("mnuTransactionInventoryAdjustment"), QStringLiteral("Inventory Adjustment"),
          backOffice(QStringLiteral("Inventory Adjustment")));
 
+    // Hidden: its one entry has no report behind it.
     QMenu *reports = menu(QStringLiteral("mnuReports"), QStringLiteral("&Reports"), false);
     QMenu *masterfile = submenu(reports, QStringLiteral("mnuReportsMasterfile"), QStringLiteral("Masterfile"));
     item(masterfile, QStringLiteral("mnuReportsProductMasterlist"), QStringLiteral("Product Masterlist"));
 
-    QMenu *view = menu(QStringLiteral("mnuView"), QStringLiteral("&View"), false);
+    QMenu *view = menu(QStringLiteral("mnuView"), QStringLiteral("&View"));
     m_hideShowToolbar = item(view, QStringLiteral("mnuHideShowToolbar"), QStringLiteral("Hide/Show Toolbar"),
                              [this] { toggleToolbar(); });
     m_hideShowToolbar->setCheckable(true);
@@ -276,6 +262,7 @@ void MDIMain::buildMenus()
     item(view, QStringLiteral("mnuViewOutOfStock"), QStringLiteral("Out of Stock List"),
          backOffice(QStringLiteral("Out of Stock List")));
 
+    // Hidden: the desktop accessories it names are not part of this platform.
     QMenu *utilities = menu(QStringLiteral("mnuUtilities"), QStringLiteral("&Utilities"), false);
     item(utilities, QStringLiteral("mnuUtilitiesCalculator"), QStringLiteral("Calculator"),
          [] { startUtility(Utility::Calculator); });

@@ -97,10 +97,22 @@ void AccountAdmin::addBackOfficeUser(const BackOfficeUser &u)
 QList<DemoCredentials> AccountAdmin::seedDemo()
 {
     QList<DemoCredentials> out;
-    if (const qint64 id = accountId(QStringLiteral("demo")); id != 0) {
-        const QString pw = generatePassword();
-        Db::ExecuteCommand(QStringLiteral("UPDATE users SET pwd = ? WHERE id = ?"), {hashPassword(pw), id});
-        out.append({QStringLiteral("demo"), pw});
+    if (accountId(QStringLiteral("demo")) != 0) {
+        // Seeded before: every demo log-in still there gets a new password, so all can be printed.
+        QList<std::pair<DemoCredentials, QString>> fresh;   // with the verifier to store
+        for (const char *user : {"demo", "alice", "bob"}) {
+            const QString pw = generatePassword();
+            fresh.append({{QString::fromLatin1(user), pw}, hashPassword(pw)});
+        }
+        Db::transaction([&] {
+            out.clear();
+            for (const auto &[login, hash] : fresh) {
+                if (const qint64 id = accountId(login.username); id != 0) {
+                    Db::ExecuteCommand(QStringLiteral("UPDATE users SET pwd = ? WHERE id = ?"), {hash, id});
+                    out.append(login);
+                }
+            }
+        });
         return out;
     }
 

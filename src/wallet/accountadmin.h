@@ -37,8 +37,8 @@ public:
     // A readable random password (letters and digits, no look-alikes).
     static QString generatePassword(int length = 12);
     // Demo data: three accounts, prices, statuses, master files, products and
-    // history. On a database that has them already, gives the demo account a
-    // fresh password instead. Returns every account's name and new password.
+    // history. On a database that has them already, gives each demo account
+    // still there a fresh password instead. Returns every account's name and new password.
     static QList<DemoCredentials> seedDemo();
 };
 

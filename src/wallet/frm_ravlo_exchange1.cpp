@@ -59,7 +59,7 @@ frm_ravlo_exchange1::frm_ravlo_exchange1()
     txttotal = addField("txttotal", "lbl_txttotal", QStringLiteral("Total Conversion Amount"), 248, 290, 488);
     txtpass = addField("txtpass", "lbl_txtpass", QStringLiteral("Password"), 248, 352, 488);
     txtpass->setEchoMode(QLineEdit::Password);
-    usePasswordStars(txtpass);
+    usePasswordAt(txtpass);
     cmdSave = addAction("cmdSave", QStringLiteral("Send RAVLO"), {248, 430, 160, 38});
     txtCategoryCD = addHidden("txtCategoryCD");
     txttoacc = addHidden("txttoacc");

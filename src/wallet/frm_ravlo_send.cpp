@@ -22,7 +22,7 @@ frm_ravlo_send::frm_ravlo_send()
     txttotal = addField("txttotal", "lbl_txttotal", QStringLiteral("Total RAVLO COIN"), 248, 290, 488);
     txtpass = addField("txtpass", "lbl_txtpass", QStringLiteral("Password"), 248, 352, 488);
     txtpass->setEchoMode(QLineEdit::Password);
-    usePasswordStars(txtpass);
+    usePasswordAt(txtpass);
     Command1 = addAction("Command1", QStringLiteral("Send RAVLO"), {248, 430, 160, 38});
     Command2 = makeButton(this, QStringLiteral("Command2"), QStringLiteral("Command2"));
     Command2->setGeometry(at(418, 430, 120, 38));

@@ -9,6 +9,7 @@
 #include "foundation/signedin.h"
 #include "wallet/autolock.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -57,21 +58,46 @@ frm_ravlo_support::frm_ravlo_support()
     lblSend->setGeometry(at(224, 104, 210, 32));
     lblReceive->hide();
 
-    addCard("fraSupport", {224, 150, 536, 392});
+    QFrame *card = addCard("fraSupport", {224, 150, 536, 392});
     txtname = addField("txtname", "lbl_txtname", QStringLiteral("Name"), 248, 166, 488);
-    txtemail = addField("txtemail", "lbl_txtemail", QStringLiteral("Email"), 248, 228, 488);
-    QLabel *caption = addLabel("lbl_txtmessage", QStringLiteral("Message"), {248, 290, 488, 20},
-                               "color: #5b6b7c; font-weight: bold;");
-    txtmessage = new QPlainTextEdit(this);
-    txtmessage->setObjectName(QStringLiteral("txtmessage"));
-    txtmessage->setGeometry(at(248, 312, 488, 150));
-    txtmessage->setTabChangesFocus(true);
-    txtmessage->setStyleSheet(QStringLiteral(
-        "QPlainTextEdit { border: 1px solid #b9c6d3; border-radius: 4px; padding: 2px 4px; background: white;"
-        "  color: #0b2545; }"
-        "QPlainTextEdit:focus { border: 2px solid #13607c; }"));
-    bindLabel(caption, txtmessage);
+    const char *captionStyle = "color: #5b6b7c; font-weight: bold;";
+    auto multiLine = [this](const char *name, QLabel *caption, const QRect &at96) {
+        auto *box = new QPlainTextEdit(this);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setGeometry(at(at96.x(), at96.y(), at96.width(), at96.height()));
+        box->setTabChangesFocus(true);
+        box->setStyleSheet(QStringLiteral(
+            "QPlainTextEdit { border: 1px solid #b9c6d3; border-radius: 4px; padding: 2px 4px; background: white;"
+            "  color: #0b2545; }"
+            "QPlainTextEdit:focus { border: 2px solid #13607c; }"));
+        bindLabel(caption, box);
+        return box;
+    };
+    QLabel *emailCaption = addLabel("lbl_txtemail", QStringLiteral("Email"), {248, 228, 488, 20}, captionStyle);
+    txtemail = multiLine("txtemail", emailCaption, {248, 250, 488, 30});
+    QLabel *caption = addLabel("lbl_txtmessage", QStringLiteral("Message"), {248, 290, 488, 20}, captionStyle);
+    txtmessage = multiLine("txtmessage", caption, {248, 312, 488, 150});
     Command1 = addAction("Command1", QStringLiteral("Send Email"), {248, 480, 160, 38});
+
+    // The one wallet screen that can be resized: the card and the boxes grow
+    // with the window, the message box downwards too.
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, false);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    setMinimumSize(size());
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setSizeGripEnabled(true);
+    const auto anchor = [this](QWidget *w, bool wider, bool taller, bool lower) {
+        m_anchored.append({w, w->geometry(), wider, taller, lower});
+    };
+    anchor(card, true, true, false);
+    anchor(findChild<QWidget *>(QStringLiteral("fraTitle")), true, false, false);
+    anchor(linTabs, true, false, false);
+    for (QWidget *w : {static_cast<QWidget *>(txtname), static_cast<QWidget *>(txtemail)})
+        anchor(w, true, false, false);
+    for (const char *label : {"lbl_txtname", "lbl_txtemail", "lbl_txtmessage"})
+        anchor(findChild<QWidget *>(QString::fromLatin1(label)), true, false, false);
+    anchor(txtmessage, true, true, false);
+    anchor(Command1, false, false, true);
 
     txtname->setFocus();
     setTabOrder(txtname, txtemail);
@@ -82,6 +108,15 @@ frm_ravlo_support::frm_ravlo_support()
 
 void frm_ravlo_support::load() { CenterForm(this); }
 
+void frm_ravlo_support::resizeEvent(QResizeEvent *event)
+{
+    WalletScreen::resizeEvent(event);
+    const int dx = width() - minimumWidth();
+    const int dy = height() - minimumHeight();
+    for (const Anchored &a : m_anchored)
+        a.widget->setGeometry(a.base.adjusted(0, a.lower ? dy : 0, a.wider ? dx : 0, (a.taller || a.lower) ? dy : 0));
+}
+
 std::optional<Mailer> frm_ravlo_support::composedMail()
 {
     const auto refuse = [this](QWidget *box, const QString &text) {
@@ -90,7 +125,7 @@ std::optional<Mailer> frm_ravlo_support::composedMail()
         return std::nullopt;
     };
     // Blanks around an address are a slip of the fingers, not part of it.
-    const QString replyTo = txtemail->text().trimmed();
+    const QString replyTo = txtemail->toPlainText().trimmed();
     if (replyTo.isEmpty())
         return refuse(txtemail, QStringLiteral("Please type your e-mail address in Email, so that support can write "
                                                "back to you."));
@@ -124,7 +159,7 @@ void frm_ravlo_support::send()
     if (!mail)
         return;
     if (say(windowTitle(),
-            preview(Settings::current().mailSupport, txtemail->text().trimmed(), subjectFor(txtname->text()),
+            preview(Settings::current().mailSupport, txtemail->toPlainText().trimmed(), subjectFor(txtname->text()),
                     txtmessage->toPlainText()),
             Icon::Question, Buttons::OkCancelSafe)
         != Answer::Ok)

@@ -24,13 +24,23 @@ public:
     // The mail for what is typed, or nothing after telling the user what is missing.
     std::optional<Mailer> composedMail();
 
-    QLineEdit *txtname, *txtemail;
-    QPlainTextEdit *txtmessage;
+    QLineEdit *txtname;
+    QPlainTextEdit *txtemail, *txtmessage;
     QPushButton *Command1;
 
 protected:
     void navigate(Target target) override;
     void unloaded() override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // A control and its place at the smallest size; what it follows of a larger window.
+    struct Anchored {
+        QWidget *widget;
+        QRect base;
+        bool wider, taller, lower;
+    };
+    QList<Anchored> m_anchored;
 };
 
 // A plain address, local@domain (ASCII, no blanks, no line breaks, no display name).

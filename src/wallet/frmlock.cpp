@@ -166,14 +166,10 @@ bool frmLock::lockWallet(Navigator &nav)
     for (const QPointer<QWidget> &w : covered)
         if (w)
             w->show();
-    QWidget *main = nav.mainWindow();
-    bool walletShown = false;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        walletShown = walletShown || (w != main && isCoverable(w));
-    // The screen that called "Logout" has hidden itself: the dashboard takes its place.
-    if (!walletShown)
-        nav.showDashboard();
-    if (front && covered.contains(front)) {
+    // Unlocking shows the dashboard, whoever locked; only a wallet screen that
+    // was in front (Ctrl+L, idle time) comes back over it.
+    nav.showDashboard();
+    if (front && front != nav.mainWindow() && covered.contains(front)) {
         front->raise();
         front->activateWindow();
     }

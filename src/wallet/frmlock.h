@@ -22,8 +22,8 @@ public:
 
     // Hides every window of the program and shows a fresh lock screen modally
     // until it is unlocked; then what it hid comes back as it was (nothing is
-    // unloaded, so typed texts stay), and the dashboard when no wallet window
-    // is left on screen. Returns true (it was shown), also when already locked.
+    // unloaded, so typed texts stay), and the dashboard in front, unless a
+    // wallet screen was. Returns true (it was shown), also when already locked.
     static bool lockWallet(Navigator &nav);
 
     // Centres the window and shows who is signed in.

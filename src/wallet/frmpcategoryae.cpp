@@ -7,23 +7,15 @@
 #include "foundation/navigator.h"
 #include "foundation/prompter.h"
 #include "foundation/signedin.h"
-#include "wallet/categoryentry.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace ravlo {
 
-namespace {
-QString captionFor(int state)
-{
-    return state == 0 ? QStringLiteral("Create New Entry") : QStringLiteral("Modify Entry");
-}
-} // namespace
-
 frmPCategoryAE::frmPCategoryAE()
-    : WalletScreen(QStringLiteral("frmPCategoryAE"), captionFor(State), QStringLiteral("Send RAVLO COIN"), Tab::Send,
-                   Target::SendReceive)
+    : WalletScreen(QStringLiteral("frmPCategoryAE"), QStringLiteral("Create New Entry"),
+                   QStringLiteral("Send RAVLO COIN"), Tab::Send, Target::SendReceive)
 {
     addCard("fraSend", {224, 150, 536, 360});
     txttoacc = addField("txttoacc", "lbl_txttoacc", QStringLiteral("RAVLO COIN User ID"), 248, 166, 488);
@@ -31,13 +23,11 @@ frmPCategoryAE::frmPCategoryAE()
     txttotal = addField("txttotal", "lbl_txttotal", QStringLiteral("Total RAVLO COIN"), 248, 290, 488);
     txtpass = addField("txtpass", "lbl_txtpass", QStringLiteral("Password"), 248, 352, 488);
     txtpass->setEchoMode(QLineEdit::Password);
-    usePasswordStars(txtpass);
+    usePasswordAt(txtpass);
     cmdSave = addAction("cmdSave", QStringLiteral("Send RAVLO"), {248, 430, 160, 38});
 
     txtCategoryCD = addHidden("txtCategoryCD");
     Text1 = addHidden("Text1");
-    txtDescription = addHidden("txtDescription");
-    txtRemarks = addHidden("txtRemarks");
 
     txttoacc->setFocus();
     setTabOrder(txttoacc, txtamount);
@@ -51,24 +41,13 @@ void frmPCategoryAE::load()
 {
     reportErrors(ErrorLabels::spaced(), windowTitle(), [this] {
         CenterForm(this);
-        if (State == 0) {
-            // Only a preview: the ledger numbers the rows it writes.
-            txtCategoryCD->setText(
-                WalletLedger::trxId(QStringLiteral("SENT-"), Db::GetNextID(QStringLiteral("uwdlogs"))));
-        } else {
-            if (const auto category = CategoryEntry::find(PK)) {
-                txtCategoryCD->setText(category->code);
-                txtDescription->setText(category->description);
-                txtRemarks->setText(category->remarks);
-            }
-        }
+        // Only a preview: the ledger numbers the rows it writes.
+        txtCategoryCD->setText(WalletLedger::trxId(QStringLiteral("SENT-"), Db::GetNextID(QStringLiteral("uwdlogs"))));
     });
 }
 
 void frmPCategoryAE::send()
 {
-    if (State != 0)
-        return;
     if (txtamount->text().isEmpty()) {
         say(QString(), QStringLiteral("Please enter Amount First"), Icon::None);
         return;

@@ -43,13 +43,6 @@ public:
 };
 
 void enterMovesOn(QWidget *box) { box->installEventFilter(new EnterMovesOn(box)); }
-
-// This form's password boxes show '@' for each typed character.
-void usePasswordAt(QLineEdit *box)
-{
-    box->setEchoMode(QLineEdit::Password);
-    usePasswordCharacter(box, u'@');
-}
 } // namespace
 
 frmUserAE::frmUserAE()
@@ -71,8 +64,10 @@ frmUserAE::frmUserAE()
     txt_mobile = addField("txt_mobile", "lbl_mobile", QStringLiteral("Mobile Number"), 248, 290, 236);
     txt_password = addField("txt_password", "lbl_password", QStringLiteral("Password"), 248, 352, 236);
     txtpass = addField("txtpass", "lbl_txtpass", QStringLiteral("Repeat Password"), 500, 352, 236);
-    usePasswordAt(txt_password);
-    usePasswordAt(txtpass);
+    for (QLineEdit *box : {txt_password, txtpass}) {
+        box->setEchoMode(QLineEdit::Password);
+        usePasswordAt(box);
+    }
     // The column sizes of MariaDB's users table.
     txt_fname->setMaxLength(100);
     txt_lname->setMaxLength(100);
@@ -162,7 +157,7 @@ void frmUserAE::updateProfile()
         say(windowTitle(),
             QStringLiteral("Please type your password in Password and again in Repeat Password: Update Profile saves "
                            "it with your names, address and mobile number. Type your current password to keep it, "
-                           "or use Save to change only your names and address."),
+                           "or use Save to change only your names, address and mobile number."),
             Icon::Exclamation);
         txt_password->setFocus();
         return;
@@ -192,10 +187,10 @@ void frmUserAE::save()
 {
     if (m_loadedState != 1)
         return;
-    const Profile p{txt_fname->text(), txt_lname->text(), txt_address->text(), QString()};
+    const Profile p{txt_fname->text(), txt_lname->text(), txt_address->text(), txt_mobile->text()};
     bool found = false;
-    m_save.run(QStringList{QStringLiteral("names"), p.firstname, p.lastname, p.address}.join(QLatin1Char('\x1f')),
-                [&](const QString &opId) { found = ProfileStore::saveNames(SignedIn::gUserID, p, opId); });
+    m_save.run(QStringList{QStringLiteral("details"), p.firstname, p.lastname, p.address, p.mobile}.join(QLatin1Char('\x1f')),
+               [&](const QString &opId) { found = ProfileStore::saveDetails(SignedIn::gUserID, p, opId); });
     if (!found) {
         say(windowTitle(), QStringLiteral("Your account could not be found, so nothing was saved."), Icon::Exclamation);
         return;

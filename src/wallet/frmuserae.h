@@ -26,7 +26,7 @@ public:
     int loadedState() const { return m_loadedState; }
     // "Update Profile": everything, the password included.
     void updateProfile();
-    // "&Save": names and address.
+    // "&Save": names, address and mobile number.
     void save();
 
     QLineEdit *txt_fname, *txt_lname, *txt_password, *txt_address, *txt_mobile, *txtpass;

@@ -24,14 +24,15 @@ std::optional<Profile> ProfileStore::load(const QString &userId)
                    rs.text(QStringLiteral("address")), rs.text(QStringLiteral("mobile"))};
 }
 
-bool ProfileStore::saveNames(const QString &userId, const Profile &p, const QString &opId)
+bool ProfileStore::saveDetails(const QString &userId, const Profile &p, const QString &opId)
 {
     const qint64 id = userId.toLongLong();
     bool found = true;
     Db::journaled(opId, QStringLiteral("profile"), [&] {
         const qint64 changed = Db::ExecuteCommand(
-            QStringLiteral("UPDATE users SET firstname = ?, lastname = ?, address = ?, updated_at = ? WHERE id = ?"),
-            {p.firstname, p.lastname, p.address, modificationDate(), id});
+            QStringLiteral("UPDATE users SET firstname = ?, lastname = ?, address = ?, mobile = ?, updated_at = ? "
+                           "WHERE id = ?"),
+            {p.firstname, p.lastname, p.address, p.mobile, modificationDate(), id});
         found = changed > 0 || exists(id);
         return userId;
     });

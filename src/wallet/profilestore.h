@@ -17,8 +17,8 @@ struct Profile {
 class ProfileStore {
 public:
     static std::optional<Profile> load(const QString &userId);
-    // "Save": names and address only.
-    static bool saveNames(const QString &userId, const Profile &profile, const QString &opId);
+    // "Save": names, address and mobile number; the password stays.
+    static bool saveDetails(const QString &userId, const Profile &profile, const QString &opId);
     // "Update Profile": names, address, mobile number and the password, given
     // as the verifier to store (an argon2id string).
     static bool saveAll(const QString &userId, const Profile &profile, const QString &passwordHash,

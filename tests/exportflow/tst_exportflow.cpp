@@ -6,8 +6,12 @@
 #include "foundation/signedin.h"
 #include "support/scriptedprompter.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <sys/stat.h>
 
@@ -25,6 +29,35 @@ void fill(ReportView &list, int rows)
     for (int r = 0; r < rows; ++r)
         data.append({QString::number(r), QStringLiteral("row %1").arg(r)});
     list.setRows(std::move(data));
+}
+
+// The program's own save dialog; messages are still recorded.
+class DialogSaving : public ScriptedPrompter {
+public:
+    QString saveFile(SaveRequest &request) override { return DialogPrompter().saveFile(request); }
+};
+
+// Answers the next save dialog once it is up: notes the folder it opened in,
+// then chooses `file` (or cancels when it is empty).
+void answerSaveDialog(QStringList *openedIn, const QString &file)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, openedIn, file] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        *openedIn << dialog->directory().absolutePath();
+        if (file.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(file);
+        static_cast<QDialog *>(dialog)->accept();   // as the Save button does
+    });
+    poll->start();
 }
 
 QStringList filesIn(const QString &dir)
@@ -48,7 +81,53 @@ private slots:
     void tooManyRowsForXlsRefusedBeforeWriting();
     void badCallsAreRefused();
     void writeFailureTravelsAndLeavesNothing();
+    void saveDialogStartsInDocumentsThenTheLastFolder_data();
+    void saveDialogStartsInDocumentsThenTheLastFolder();
 };
+
+void ExportFlowTest::saveDialogStartsInDocumentsThenTheLastFolder_data()
+{
+    QTest::addColumn<bool>("documents");   // whether ~/Documents exists
+    QTest::newRow("Documents") << true;
+    QTest::newRow("no Documents folder: home") << false;
+}
+
+void ExportFlowTest::saveDialogStartsInDocumentsThenTheLastFolder()
+{
+    QFETCH(bool, documents);
+    QTemporaryDir home, started;   // started: where the program was started from
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const QString oldCurrent = QDir::currentPath();
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+        QDir::setCurrent(oldCurrent);
+    });
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    QDir::setCurrent(started.path());
+    if (documents)
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+    QVERIFY(QDir(home.path()).mkdir(QStringLiteral("out")));
+    const QString start = documents ? home.filePath(QStringLiteral("Documents")) : home.path();
+
+    DialogSaving prompter;
+    ReportView list;
+    fill(list, 2);
+    QStringList openedIn;
+    // Cancelled, then chosen elsewhere; the next one opens where that export went.
+    answerSaveDialog(&openedIn, QString());
+    runExportCommand(&list, QStringLiteral("Suppliers"), [] {});
+    answerSaveDialog(&openedIn, home.filePath(QStringLiteral("out/list.xls")));
+    runExportCommand(&list, QStringLiteral("Suppliers"), [] {});
+    answerSaveDialog(&openedIn, QString());
+    runExportCommand(&list, QStringLiteral("Suppliers"), [] {});
+
+    QCOMPARE(openedIn, (QStringList{start, start, home.filePath(QStringLiteral("out"))}));
+    QCOMPARE(prompter.texts(), QStringList{"Records successfully exported!"});
+    QCOMPARE(filesIn(home.filePath(QStringLiteral("out"))), QStringList{"list.xls"});
+    QCOMPARE(filesIn(started.path()), QStringList());
+}
 
 void ExportFlowTest::formatFollowsTheChosenFilter_data()
 {

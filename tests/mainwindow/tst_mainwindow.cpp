@@ -1,4 +1,5 @@
 // The back office's main window, its About box and dashboard child, driven offscreen.
+#include "app/appnavigator.h"
 #include "foundation/db.h"
 #include "foundation/formhelpers.h"
 #include "foundation/forms.h"
@@ -63,15 +64,19 @@ public:
             if (!modal)
                 return;
             captions << modal->windowTitle();
+            names << modal->objectName();
             last = modal;
             if (auto *ok = modal->findChild<QPushButton *>(QStringLiteral("cmdOK")))
                 ok->click();
+            else if (auto *close = modal->findChild<QPushButton *>(QStringLiteral("cmdClose")))
+                close->click();   // the point of sale asks first; the scripted prompter says OK
             else
                 modal->close();
         });
         m_timer.start();
     }
     QStringList captions;
+    QStringList names;
     QPointer<QWidget> last;
 
 private:
@@ -117,6 +122,13 @@ private slots:
     void commands_data();
     void commands();
     void toolbarButtons();
+    void menusShownWithTheirEntries_data();
+    void menusShownWithTheirEntries();
+    void accessKeysOpenTheMenus_data();
+    void accessKeysOpenTheMenus();
+    void menuEntriesOpenTheirWindows_data();
+    void menuEntriesOpenTheirWindows();
+    void dashboardChildTakesNoInput();
     void aboutBoxClosesWithOk();
     void hideShowToolbar_data();
     void hideShowToolbar();
@@ -189,10 +201,11 @@ void MainWindowTest::commands_data()
     QTest::newRow("tb about") << "tb_about" << none << true << false;
     QTest::newRow("key About") << "key:About" << none << true << false;
     QTest::newRow("tb dashboard") << "tb_dashboard" << none << false << true;
+    // Keys without an action: they have no button, and a click on one would do nothing.
     for (const char *key : {"transaction", "t_ravlo", "t_bitcoin", "buy_ravlo", "sell_ravlo", "deposit_ravlo",
                             "convert", "profile", "password", "security", "pandt", "signout"})
-        QTest::newRow(qPrintable(QStringLiteral("tb %1 does nothing").arg(QLatin1String(key))))
-            << QStringLiteral("tb_") + QLatin1String(key) << none << false << false;
+        QTest::newRow(qPrintable(QStringLiteral("key %1 does nothing").arg(QLatin1String(key))))
+            << QStringLiteral("key:") + QLatin1String(key) << none << false << false;
     QTest::newRow("key is exact: 'pos'") << "key:pos" << none << false << false;
     QTest::newRow("key is exact: 'POS '") << "key:POS " << none << false << false;
     QTest::newRow("key is exact: 'Dashboard'") << "key:Dashboard" << none << false << false;
@@ -263,14 +276,153 @@ void MainWindowTest::toolbarButtons()
         QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
         QCOMPARE(a->objectName(), QStringLiteral("tb_") + a->data().toString());
     }
+    // Only the buttons that do something, in their order.
     QCOMPARE(captions, (QStringList{"Lock", "Supplier", "User", "User Type", "Category", "Product", "POS ",
-                                    "About", "Dashboard", "Transaction", "Ravlo", "Bitcoin", "Buy Ravlo",
-                                    "Sell Ravlo", "Deposit Ravlo", "Convert", "Profile", "Password", "Security",
-                                    "Policy and Terms", "Signout", "About"}));
+                                    "About", "Dashboard", "About"}));
     QCOMPARE(keys, (QStringList{"Lock", "Supplier", "User", "UserType", "Category", "Product", "POS", "About_1",
-                                "dashboard", "transaction", "t_ravlo", "t_bitcoin", "buy_ravlo", "sell_ravlo",
-                                "deposit_ravlo", "convert", "profile", "password", "security", "pandt",
-                                "signout", "about"}));
+                                "dashboard", "about"}));
+
+    // Every button shown has an effect: a window asked for, the About box or the dashboard child.
+    for (QAction *a : tb->actions()) {
+        QVERIFY(a->isVisible() && a->isEnabled());
+        m_nav->calls.clear();
+        Forms::unload<frm_dashboard>();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ModalCloser closer;
+        a->trigger();
+        const bool acted = !m_nav->calls.isEmpty() || !closer.captions.isEmpty() || Forms::isLoaded<frm_dashboard>();
+        QVERIFY2(acted, qPrintable(a->objectName()));
+    }
+}
+
+void MainWindowTest::menusShownWithTheirEntries_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QStringList>("entries");   // "-" a separator, "Inventory >" a sub-menu
+    QTest::newRow("Masters") << "mnuMasters" << "&Masters" << true
+                             << QStringList{"Suppliers", "Users", "User Types", "-", "Item Category",
+                                            "Product Masterfile", "-", "Zip Codes"};
+    QTest::newRow("Transaction") << "mnuTransaction" << "&Transaction" << true
+                                 << QStringList{"Point of Sales", "-", "Inventory >"};
+    QTest::newRow("Inventory") << "mnuTransactionInventory" << "Inventory" << true
+                               << QStringList{"Inventory Adjustment"};
+    QTest::newRow("View") << "mnuView" << "&View" << true
+                          << QStringList{"Hide/Show Toolbar", "-", "Critical Stock Checker", "Out of Stock List"};
+    QTest::newRow("Reports: hidden, no report behind it") << "mnuReports" << "&Reports" << false
+                                                          << QStringList{"Masterfile >"};
+    QTest::newRow("Utilities: hidden, no such programs here")
+        << "mnuUtilities" << "&Utilities" << false
+        << QStringList{"Calculator", "WinExplorer", "Notepad", "-", "Date/Time Setting"};
+}
+
+void MainWindowTest::menusShownWithTheirEntries()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, title);
+    QFETCH(bool, shown);
+    QFETCH(QStringList, entries);
+    auto *m = m_main->findChild<QMenu *>(menu);
+    QVERIFY(m);
+    QCOMPARE(m->title(), title);
+    QCOMPARE(m->menuAction()->isVisible(), shown);
+    QCOMPARE(m->menuAction()->isEnabled(), shown);
+    QCOMPARE(m->isEnabled(), shown);
+    QStringList texts;
+    for (QAction *a : m->actions()) {
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->menu() ? a->text() + QStringLiteral(" >") : a->text());
+        if (shown)
+            QVERIFY(a->isVisible() && a->isEnabled());
+    }
+    QCOMPARE(texts, entries);
+}
+
+void MainWindowTest::accessKeysOpenTheMenus_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("Alt+M") << int(Qt::Key_M) << "mnuMasters";
+    QTest::newRow("Alt+V") << int(Qt::Key_V) << "mnuView";
+    QTest::newRow("Alt+F") << int(Qt::Key_F) << "mnuFile";
+    QTest::newRow("Alt+T: Transaction first") << int(Qt::Key_T) << "mnuTransaction";
+}
+
+void MainWindowTest::accessKeysOpenTheMenus()
+{
+    QFETCH(int, key);
+    QFETCH(QString, menu);
+    QApplication::setActiveWindow(m_main);
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    QTest::keyClick(m_main, Qt::Key(key), Qt::AltModifier);
+    QTRY_COMPARE(QApplication::activePopupWidget(), m_main->findChild<QMenu *>(menu));
+    QApplication::activePopupWidget()->close();
+    if (key == Qt::Key_T) {
+        // Shared with Transactions: the next press opens that one.
+        QTest::keyClick(m_main, Qt::Key_T, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), m_main->findChild<QMenu *>(QStringLiteral("mnuTransactions")));
+        QApplication::activePopupWidget()->close();
+    }
+}
+
+void MainWindowTest::menuEntriesOpenTheirWindows_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("modal");
+    QTest::newRow("Suppliers") << "mnuMastersSuppliers" << "frmSupplier" << false;
+    QTest::newRow("Users") << "mnuMastersUsers" << "frmUser" << false;
+    QTest::newRow("User Types") << "mnuMastersUserTypes" << "frmUserType" << false;
+    QTest::newRow("Item Category") << "mnuMastersCategory" << "frmPCategory" << false;
+    QTest::newRow("Product Masterfile") << "mnuMastersProduct" << "frmProduct" << false;
+    QTest::newRow("Zip Codes") << "mnuMastersZipCodes" << "frmZipCode" << false;
+    QTest::newRow("Point of Sales") << "mnuTransactionPOS" << "frmPOS" << true;
+    QTest::newRow("Inventory Adjustment") << "mnuTransactionInventoryAdjustment" << "frmInventoryAdjustment" << false;
+    QTest::newRow("Critical Stock Checker") << "mnuViewCriticalStock" << "frmCSList" << false;
+    QTest::newRow("Out of Stock List") << "mnuViewOutOfStock" << "frmOSList" << false;
+}
+
+void MainWindowTest::menuEntriesOpenTheirWindows()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, window);
+    QFETCH(bool, modal);
+    AppNavigator app;   // the program's own windows
+    Navigator::install(&app);
+    ModalCloser closer;
+    m_main->findChild<QAction *>(entry)->trigger();
+    QCoreApplication::processEvents();
+    Navigator::install(m_nav);
+
+    if (modal) {
+        QCOMPARE(closer.names, QStringList{window});
+        QCOMPARE(m_prompter->texts(), QStringList{"Are you sure you want to exit POS?"});
+        return;
+    }
+    QVERIFY(closer.names.isEmpty());
+    QMdiSubWindow *sub = m_main->mdiArea()->activeSubWindow();
+    QVERIFY(sub && sub->isVisible());
+    QCOMPARE(sub->widget()->objectName(), window);
+    QCOMPARE(m_main->mdiArea()->subWindowList().size(), 1);
+    // Empty tables only say so.
+    for (const RecordedMessage &m : m_prompter->messages)
+        QCOMPARE(m.icon, Icon::Exclamation);
+}
+
+void MainWindowTest::dashboardChildTakesNoInput()
+{
+    m_main->toolbarClick(QStringLiteral("dashboard"));
+    frm_dashboard *d = Forms::find<frm_dashboard>();
+    QVERIFY(d && d->isVisible());
+    QCOMPARE(d->lblTitle->text(), QStringLiteral("Send RAVLO COIN"));
+    QCOMPARE(d->cmdSend->text(), QStringLiteral("Send RAVLO"));
+    QVERIFY(!d->cmdSend->isEnabled());
+    for (QLineEdit *box : {d->txtAddress, d->txtAmount, d->txtTotal, d->txtPassword}) {
+        QVERIFY2(box->isReadOnly(), qPrintable(box->objectName()));
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("12"));
+        QCOMPARE(box->text(), QString());
+    }
 }
 
 void MainWindowTest::aboutBoxClosesWithOk()

@@ -1,5 +1,5 @@
-// The supplier, user-type, zip-code, user and product entry dialogs, the
-// look-up box, the codes they propose and the modification history, driven
+// The supplier, user-type, zip-code, category, user and product entry dialogs,
+// the look-up box, the codes they propose and the modification history, driven
 // offscreen on a real database.
 #include "foundation/dates.h"
 #include "foundation/db.h"
@@ -9,6 +9,7 @@
 #include "foundation/signedin.h"
 #include "masters/audit.h"
 #include "masters/frmbackofficeuserae.h"
+#include "masters/frmcategoryae.h"
 #include "masters/frmmodificationhistory.h"
 #include "masters/frmsupplierae.h"
 #include "masters/frmusertypeae.h"
@@ -63,6 +64,8 @@ MasterEntryDialog *makeEntry(const QString &key)
         return new frmZipCodeAE;
     if (key == QLatin1String("Product"))
         return new frmProductAE;
+    if (key == QLatin1String("Category"))
+        return new frmCategoryAE;
     return new frmBackOfficeUserAE;
 }
 
@@ -250,6 +253,11 @@ void MasterEntryTest::proposesTheNextCode_data()
     QTest::newRow("user type after 6") << "UserType" << "tbldesignation" << "txtDesignationCD" << 6 << "UST-00007";
     QTest::newRow("first user") << "User" << "tbluser" << "txtUserCD" << 0 << "USR-00001";
     QTest::newRow("supplier past five digits") << "Supplier" << "tblsupplier" << "txtSupplierCD" << 123456 << "SUP-123457";
+    QTest::newRow("first category") << "Category" << "tblpcategory" << "txtCategoryCD" << 0 << "CAT-001";
+    QTest::newRow("category after 3, as the demo data") << "Category" << "tblpcategory" << "txtCategoryCD" << 3
+                                                        << "CAT-004";
+    QTest::newRow("category past three digits") << "Category" << "tblpcategory" << "txtCategoryCD" << 999
+                                                << "CAT-1000";
 }
 
 void MasterEntryTest::proposesTheNextCode()
@@ -292,6 +300,10 @@ void MasterEntryTest::requiredFieldsInControlOrder_data()
                                                     << "txtDescription" + tail;
     QTest::newRow("user type without remarks") << "UserType" << QStringList{"txtDescription"} << ""
                                                << "txtRemarks" + tail;
+    QTest::newRow("category without description") << "Category" << QStringList{"txtRemarks"} << ""
+                                                   << "txtDescription" + tail;
+    QTest::newRow("category: remarks may stay empty") << "Category" << QStringList{"txtDescription"} << ""
+                                                      << "New category has been successfully saved!";
     QTest::newRow("user without designation") << "User" << QStringList{"txtFullname", "txtUsername", "txtRemarks"}
                                               << "" << "cboDesignation" + tail;
 }
@@ -319,7 +331,11 @@ void MasterEntryTest::requiredFieldsInControlOrder()
         QVERIFY(nav.refreshed.isEmpty());
     } else {
         QCOMPARE(prompter.messages.first().icon, Icon::Information);
-        QCOMPARE(firstCell(QStringLiteral("SELECT Remarks FROM tblsupplier")), QStringLiteral(" "));
+        if (key == QLatin1String("Supplier"))
+            QCOMPARE(firstCell(QStringLiteral("SELECT Remarks FROM tblsupplier")), QStringLiteral(" "));
+        else
+            QCOMPARE(firstCell(QStringLiteral("SELECT Description FROM tblpcategory WHERE CategoryCD = 'CAT-001'")),
+                     QStringLiteral("x"));
         QCOMPARE(nav.refreshed, QStringList{key});
     }
 }
@@ -369,6 +385,7 @@ void MasterEntryTest::cancelWritesNothingAndRefreshesTheList_data()
     QTest::newRow("user type") << "UserType" << "tbldesignation" << "txtDescription";
     QTest::newRow("zip code") << "Zip Codes" << "tblcitytown" << "txtZipCode";
     QTest::newRow("user") << "User" << "tbluser" << "txtFullname";
+    QTest::newRow("category") << "Category" << "tblpcategory" << "txtDescription";
 }
 
 void MasterEntryTest::cancelWritesNothingAndRefreshesTheList()
@@ -399,6 +416,8 @@ void MasterEntryTest::takenCodeIsReportedAndTheDialogKeepsItsValues_data()
                                << "txtDesignationCD" << "UST-00009" << QStringList{"txtDescription", "txtRemarks"};
     QTest::newRow("zip code") << "Zip Codes" << "INSERT INTO tblcitytown (ZipCode, CityTown) VALUES (?, 'Old')"
                               << "txtZipCode" << "4000" << QStringList{"txtCityTown", "txtProvince"};
+    QTest::newRow("category") << "Category" << "INSERT INTO tblpcategory (CategoryCD, Description) VALUES (?, 'Old')"
+                              << "txtCategoryCD" << "CAT-001" << QStringList{"txtDescription", "txtRemarks"};
 }
 
 void MasterEntryTest::takenCodeIsReportedAndTheDialogKeepsItsValues()

@@ -1,22 +1,27 @@
 // The master list screens, driven offscreen inside the real main window and
 // opened through the application's navigator.
 #include "app/appnavigator.h"
+#include "foundation/dates.h"
 #include "foundation/db.h"
 #include "foundation/forms.h"
 #include "foundation/reportview.h"
 #include "foundation/signedin.h"
 #include "foundation/twips.h"
 #include "mainwindow/mdimain.h"
+#include "masters/frmcategoryae.h"
 #include "masters/masterlist.h"
 #include "support/screens.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
+#include "wallet/frmpcategoryae.h"
 
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -37,11 +42,25 @@ public:
     bool showMasterEntry(const QString &key, int state, const QString &pk) override
     {
         entries << QStringLiteral("%1 %2 %3").arg(key).arg(state).arg(pk).trimmed();
-        return true;
+        return realEntries ? AppNavigator::showMasterEntry(key, state, pk) : true;
     }
     void showDashboard() override {}
     QStringList entries;
+    bool realEntries = false;   // also open the program's entry dialog
 };
+
+// Runs `step` on the category entry once its modal loop runs; an entry still
+// open afterwards is cancelled, so a fault cannot hang the test.
+void onCategoryEntry(std::function<void(frmCategoryAE *)> step)
+{
+    QTimer::singleShot(0, [step = std::move(step)] {
+        QPointer<frmCategoryAE> d = qobject_cast<frmCategoryAE *>(QApplication::activeModalWidget());
+        if (d)
+            step(d);
+        if (QWidget *still = QApplication::activeModalWidget())
+            still->close();
+    });
+}
 
 const MasterTable &member(const QString &key)
 {
@@ -141,6 +160,7 @@ private slots:
     void members();
     void categoryGuard_data();
     void categoryGuard();
+    void categoryThroughItsEntryDialog();
     void windows_data();
     void windows();
     void refreshOpensClosedList();
@@ -637,6 +657,68 @@ void MasterListTest::categoryGuard()
     QCOMPARE(firstCell(QStringLiteral("SELECT COUNT(*) FROM tblpcategory WHERE CategoryCD = 'CAT-01'")).toLongLong(), refused ? 1 : 0);
     const QStringList shown = refused ? QStringList{"CAT-01", "CAT-02"} : QStringList{"CAT-02"};
     QCOMPARE(columnTexts(*list->lvList, 0), shown);
+}
+
+void MasterListTest::categoryThroughItsEntryDialog()
+{
+    m_nav->realEntries = true;
+    insertRow(QStringLiteral("tblpcategory"),
+              {{QStringLiteral("CategoryCD"), QStringLiteral("CAT-001")}, {QStringLiteral("Description"), QStringLiteral("Beverages")}});
+    MasterList *list = open(QStringLiteral("Category"));
+    QVERIFY(list);
+
+    // New: the category's own entry, proposing the next code.
+    QStringList seen;
+    onCategoryEntry([&](frmCategoryAE *d) {
+        seen << d->windowTitle() << d->txtCategoryCD->text();
+        d->txtDescription->setText(QStringLiteral("Snacks"));
+        d->txtRemarks->setPlainText(QStringLiteral("chips"));
+        d->cmdSave->click();
+    });
+    list->findChild<QPushButton *>(QStringLiteral("cmdNew"))->click();
+    QCOMPARE(seen, (QStringList{"Create New Entry", "CAT-002"}));
+    QCOMPARE(m_prompter->texts(), QStringList{"New category has been successfully saved!"});
+    QVERIFY(!Forms::isLoaded<frmPCategoryAE>());   // no coin screen on the way
+    QCOMPARE(columnTexts(*list->lvList, 1), (QStringList{"Beverages", "Snacks"}));   // the list was read again
+
+    // Update: the selected category, its code fixed; only the change is recorded.
+    m_prompter->clear();
+    seen.clear();
+    clickRow(list->lvList, 1);
+    onCategoryEntry([&](frmCategoryAE *d) {
+        seen << d->windowTitle() << d->txtCategoryCD->text() << d->txtDescription->text() << d->txtRemarks->toPlainText()
+             << (d->txtCategoryCD->isReadOnly() && d->cmdHistory->isEnabled() ? "fixed" : "open");
+        d->txtDescription->setText(QStringLiteral("Snacks & Chips"));
+        d->cmdSave->click();
+    });
+    list->findChild<QPushButton *>(QStringLiteral("cmdUpdate"))->click();
+    QCOMPARE(seen, (QStringList{"Modify Entry", "CAT-002", "Snacks", "chips", "fixed"}));
+    QCOMPARE(m_prompter->texts(), QStringList{"Information saved successfully!"});
+    const ResultSet row = Db::query(QStringLiteral("SELECT Description, Remarks, ModifiedBy, LastDateModified "
+                                                   "FROM tblpcategory WHERE CategoryCD = 'CAT-002'"));
+    QCOMPARE((QStringList{row.text(0, 0), row.text(0, 1), row.text(0, 2)}),
+             (QStringList{"Snacks & Chips", "chips", "dana"}));
+    QVERIFY(parseStoredDate(row.text(0, 3)).isValid());
+    QCOMPARE(columnTexts(*list->lvList, 1), (QStringList{"Beverages", "Snacks & Chips"}));
+
+    // Delete, from the list as before; the history holds all three steps.
+    m_prompter->clear();
+    clickRow(list->lvList, 1);
+    list->findChild<QPushButton *>(QStringLiteral("cmdDelete"))->click();
+    QCOMPARE(m_prompter->texts(), (QStringList{kConfirmDelete.arg(QLatin1String("Snacks & Chips")), kDeleted}));
+    QCOMPARE(columnTexts(*list->lvList, 0), QStringList{"CAT-001"});
+    const ResultSet audit = Db::query(QStringLiteral("SELECT field, old_value, new_value FROM tblaudit WHERE "
+                                                     "table_name = 'tblpcategory' AND record_key = 'CAT-002' ORDER BY id"));
+    QStringList history;
+    for (int r = 0; r < audit.rowCount(); ++r)
+        history << audit.text(r, 0) + ": " + audit.text(r, 1) + " -> " + audit.text(r, 2);
+    QVERIFY2(history.size() > 4, qPrintable(history.join(QLatin1Char('\n'))));
+    QStringList inserted = history.mid(0, 3);
+    inserted.sort();
+    QCOMPARE(inserted, (QStringList{"CategoryCD:  -> CAT-002", "Description:  -> Snacks", "Remarks:  -> chips"}));
+    QCOMPARE(history.at(3), QStringLiteral("Description: Snacks -> Snacks & Chips"));
+    QVERIFY(history.mid(4).contains(QStringLiteral("Description: Snacks & Chips -> ")));
+    QCOMPARE(m_nav->entries, (QStringList{"Category 0", "Category 1 CAT-002"}));
 }
 
 void MasterListTest::windows_data()

@@ -178,6 +178,14 @@ void RavloctlTest::demoPrintsWorkingLogins()
     QVERIFY(!pw2.isEmpty() && pw2 != pw);
     QVERIFY(LoginService::authenticate(QStringLiteral("demo"), pw2));
     QVERIFY(!LoginService::authenticate(QStringLiteral("demo"), pw));
+    // Every demo log-in is printed each time, and works.
+    for (const char *user : {"alice", "bob"}) {
+        const QRegularExpression other(QStringLiteral("Other account  user name: %1   password: (\\S+)")
+                                           .arg(QLatin1String(user)));
+        const QString before = other.match(first.out).captured(1), now = other.match(second.out).captured(1);
+        QVERIFY2(!now.isEmpty() && now != before, qPrintable(second.out));
+        QVERIFY(LoginService::authenticate(QString::fromLatin1(user), now));
+    }
     QCOMPARE(Db::query(QStringLiteral("SELECT id FROM tblproduct")).rowCount(), products);
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/passwords.h"
 #include "foundation/settings.h"
 #include "foundation/signedin.h"
+#include "mainwindow/mdimain.h"
 #include "support/scriptedprompter.h"
 #include "support/screens.h"
 #include "support/smtptestserver.h"
@@ -21,6 +22,7 @@
 #include "wallet/frmuserae.h"
 #include "wallet/loginservice.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QJsonObject>
 #include <QLabel>
@@ -49,8 +51,8 @@ const QString kSaved = QStringLiteral("Information saved successfully!");
 const QString kNoMatch = QStringLiteral("Password Not Match!");
 const QString kTypeTwice = QStringLiteral("Please type your password in Password and again in Repeat Password: Update "
                                           "Profile saves it with your names, address and mobile number. Type your "
-                                          "current password to keep it, or use Save to change only your names and "
-                                          "address.");
+                                          "current password to keep it, or use Save to change only your names, "
+                                          "address and mobile number.");
 const QString kWrongUnlock = QStringLiteral("Password did not match to the current user's password!");
 
 // Records where the screens asked to go; every target is there.
@@ -136,6 +138,7 @@ private slots:
     void supportMailArrives_data();
     void supportMailArrives();
     void supportFailureShowsTheReason();
+    void supportWindowGrowsWithItsBoxes();
 
     void profileSaves_data();
     void profileSaves();
@@ -150,6 +153,7 @@ private slots:
     void logoutLocksAndUnlocks();
     void profilePasswordDoesNotUnlock();
     void ctrlLLocksAndKeepsWhatWasTyped();
+    void unlockAfterTheMainWindowsLockShowsTheDashboard();
     void idleTimeLocks();
     void noLockWhileBusy_data();
     void noLockWhileBusy();
@@ -175,7 +179,6 @@ void AccountTest::init()
     m_settings = Settings::current();
     frmUserAE::State = 0;
     frmUserAE::PK.clear();
-    frmPCategoryAE::State = 0;
     m_prompter = new ScriptedPrompter;
     m_nav = new RecordingNavigator;
     m_me = makeAccount(QStringLiteral("dana"), QStringLiteral("pw-dana"));
@@ -226,7 +229,7 @@ void AccountTest::supportRefusals_data()
     QTest::newRow("no address") << "" << "help" << true << noAddress << "txtemail";
     QTest::newRow("blanks for an address") << "   " << "help" << true << noAddress << "txtemail";
     for (const char *bad : {"dana", "dana@", "@example.com", "dana@example", "dana example@x.com", "dana@exa mple.com",
-                            "Dana <dana@example.com>", "dana@example.com\r\nBcc: all@example.com",
+                            "Dana <dana@example.com>", "dana@example.com\nBcc: all@example.com",
                             "dana@example.com\nx", "dana@@example.com", "dana@example.com."})
         QTest::addRow("address '%s'", qPrintable(QString::fromLatin1(bad).replace('\r', "\\r").replace('\n', "\\n")))
             << bad << "help" << true << notAddress(QString::fromLatin1(bad).trimmed())
@@ -260,7 +263,7 @@ void AccountTest::supportRefusals()
     useSupportSettings(mail);
     auto *form = openScreen<frm_ravlo_support>();
     form->txtname->setText(QStringLiteral("Dana"));
-    form->txtemail->setText(email);
+    form->txtemail->setPlainText(email);
     form->txtmessage->setPlainText(message);
     form->Command1->click();
 
@@ -269,7 +272,7 @@ void AccountTest::supportRefusals()
     QCOMPARE(m_prompter->messages.constFirst().title, QStringLiteral("Support"));
     QCOMPARE(m_prompter->messages.constFirst().icon, Icon::Exclamation);
     QCOMPARE(form->focusWidget() ? form->focusWidget()->objectName() : QString(), focus);
-    QCOMPARE(form->txtemail->text(), email);   // nothing typed is lost
+    QCOMPARE(form->txtemail->toPlainText(), email);   // nothing typed is lost
     QCOMPARE(form->txtmessage->toPlainText(), message);
 }
 
@@ -281,6 +284,7 @@ void AccountTest::supportMailArrives_data()
     QTest::addColumn<bool>("confirm");
     QTest::newRow("sent") << "Dana Reyes" << " dana.reyes@example.com " << "My send is missing.\nLine two" << true;
     QTest::newRow("empty name: one blank ends the subject") << "" << "d@example.org" << "Hello" << true;
+    QTest::newRow("Enter after the address") << "Dana" << "d@example.org\n" << "Hello" << true;
     QTest::newRow("a line break in the name stays out of the headers")
         << "Dana\r\nBcc: all@example.com" << "d@example.org" << "Hello" << true;
     QTest::newRow("cancelled at the confirmation") << "Dana" << "d@example.org" << "Hello" << false;
@@ -306,7 +310,7 @@ void AccountTest::supportMailArrives()
 
     auto *form = openScreen<frm_ravlo_support>();
     form->txtname->setText(name);
-    form->txtemail->setText(email);
+    form->txtemail->setPlainText(email);
     form->txtmessage->setPlainText(message);
     if (!confirm)
         m_prompter->answers << Answer::Cancel;
@@ -359,7 +363,7 @@ void AccountTest::supportFailureShowsTheReason()
     mail.to = QStringLiteral("help@example.test");
     useSupportSettings(mail);
     auto *form = openScreen<frm_ravlo_support>();
-    form->txtemail->setText(QStringLiteral("dana@example.com"));
+    form->txtemail->setPlainText(QStringLiteral("dana@example.com"));
     form->txtmessage->setPlainText(QStringLiteral("Hello"));
     form->Command1->click();
 
@@ -369,7 +373,32 @@ void AccountTest::supportFailureShowsTheReason()
     QCOMPARE(m.title, QStringLiteral("RAVLO"));
     QCOMPARE(m.icon, Icon::None);
     QVERIFY(form->isVisible());
-    QCOMPARE(form->txtemail->text(), QStringLiteral("dana@example.com"));
+    QCOMPARE(form->txtemail->toPlainText(), QStringLiteral("dana@example.com"));
+}
+
+void AccountTest::supportWindowGrowsWithItsBoxes()
+{
+    auto *form = openScreen<frm_ravlo_support>();
+    // The address box takes lines like the message box.
+    QTest::keyClicks(form->txtemail, QStringLiteral("dana@example.com"));
+    QTest::keyClick(form->txtemail, Qt::Key_Return);
+    QCOMPARE(form->txtemail->toPlainText(), QStringLiteral("dana@example.com\n"));
+    QCOMPARE(form->txtemail->accessibleName(), QStringLiteral("Email"));
+
+    const QSize smallest = form->size();
+    QCOMPARE(form->minimumSize(), smallest);
+    QVERIFY(form->maximumWidth() > smallest.width() && form->maximumHeight() > smallest.height());
+    QVERIFY(form->isSizeGripEnabled());
+    const QRect message = form->txtmessage->geometry(), button = form->Command1->geometry(),
+                name = form->txtname->geometry();
+    form->resize(smallest + QSize(200, 120));
+    QTRY_COMPARE(form->size(), smallest + QSize(200, 120));
+    QCOMPARE(form->txtmessage->geometry(), message.adjusted(0, 0, 200, 120));
+    QCOMPARE(form->Command1->geometry(), button.translated(0, 120));
+    QCOMPARE(form->txtname->geometry(), name.adjusted(0, 0, 200, 0));
+    form->resize(smallest - QSize(50, 50));   // never smaller than drawn
+    QTRY_COMPARE(form->size(), smallest);
+    QCOMPARE(form->txtmessage->geometry(), message);
 }
 
 // ---- Profile ---------------------------------------------------------------
@@ -382,7 +411,7 @@ void AccountTest::profileSaves_data()
     QTest::addColumn<QString>("repeat");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("newPassword");   // what logs in afterwards; empty: nothing saved
-    QTest::newRow("save: names and address") << 1 << "cmdSave" << "" << "" << kSaved << "pw-dana";
+    QTest::newRow("save: names, address and mobile") << 1 << "cmdSave" << "" << "" << kSaved << "pw-dana";
     QTest::newRow("save ignores the password boxes") << 1 << "cmdSave" << "x" << "y" << kSaved << "pw-dana";
     QTest::newRow("update: everything") << 1 << "Command1" << "n3w Pass " << "n3w Pass " << kSaved << "n3w Pass ";
     QTest::newRow("update: current password kept") << 1 << "Command1" << "pw-dana" << "pw-dana" << kSaved << "pw-dana";
@@ -435,7 +464,8 @@ void AccountTest::profileSaves()
     QCOMPARE(row.text(QStringLiteral("address")),
              saved ? QStringLiteral("2 New St'; DROP TABLE users; --") : QStringLiteral("1 Old Road"));
     const bool everything = saved && button == QLatin1String("Command1");
-    QCOMPARE(row.text(QStringLiteral("mobile")), everything ? QStringLiteral("555-0199") : QStringLiteral("555-0100"));
+    // Both saves store the mobile number; only Update Profile the password.
+    QCOMPARE(row.text(QStringLiteral("mobile")), saved ? QStringLiteral("555-0199") : QStringLiteral("555-0100"));
     QCOMPARE(parseStoredDate(row.text(QStringLiteral("updated_at"))).isValid(), saved);
     QVERIFY(isPasswordHash(stored));
     QVERIFY(verifyPassword(stored, newPassword.isEmpty() ? QStringLiteral("pw-dana") : newPassword));
@@ -734,10 +764,36 @@ void AccountTest::ctrlLLocksAndKeepsWhatWasTyped()
     QVERIFY(unlocker.ran);
     QVERIFY(!unlocker.stillLocked);
     QVERIFY(hidden);
-    // Back as it was, in front; the dashboard stays behind the screen it was hidden for.
+    // Back as it was, with the dashboard the unlock shows.
     QVERIFY(support->isVisible());
     QCOMPARE(support->txtmessage->toPlainText(), QStringLiteral("half a message"));
-    QVERIFY(!Forms::isLoaded<frm_ravlo_transactions>());
+    QVERIFY(Forms::find<frm_ravlo_transactions>()->isVisible());
+}
+
+void AccountTest::unlockAfterTheMainWindowsLockShowsTheDashboard()
+{
+    m_app = std::make_unique<AppNavigator>();
+    Navigator::install(m_app.get());
+    m_app->showDashboard();
+    if (AutoLock *a = AutoLock::instance())
+        a->setIdleLimit(0ms);
+    auto *dashboard = Forms::find<frm_ravlo_transactions>();
+    auto *main = Forms::get<MDIMain>();
+    QVERIFY(main->load());
+    main->showMaximized();
+    QApplication::setActiveWindow(main);
+    QVERIFY(QTest::qWaitForWindowActive(main));
+
+    WhenLocked unlocker([&](frmLock *lock) {
+        lock->txtPassword->setText(QStringLiteral("pw-dana"));
+        lock->cmdUnlock->click();
+    });
+    main->findChild<QAction *>(QStringLiteral("mnuFileLock"))->trigger();
+    QVERIFY(unlocker.ran);
+    QVERIFY(!unlocker.stillLocked);
+    QVERIFY(main->isVisible());
+    QVERIFY(dashboard->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), dashboard);   // in front of the main window
 }
 
 void AccountTest::idleTimeLocks()

@@ -18,11 +18,13 @@
 #include "wallet/frmpcategoryae.h"
 #include "wallet/loginservice.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QtTest>
 
 using namespace ravlo;
@@ -81,12 +83,14 @@ private slots:
     void cancelWritesNothing();
     void laterSendsUseTheStoredBalance();
     void failedSendWritesNothing();
-    void modifyPathSendsNothing();
+    void passwordBoxesShowAt_data();
+    void passwordBoxesShowAt();
     void exchangeRefusals_data();
     void exchangeRefusals();
     void exchangeBothDirections_data();
     void exchangeBothDirections();
     void typingACurrencyRewordsThePrompt();
+    void currencyBoxesAreNamedByTheirLabels();
     void simpleSendRefusals_data();
     void simpleSendRefusals();
     void simpleSendMovesCoins();
@@ -111,8 +115,6 @@ void SendScreensTest::init()
 {
     TestDb::reset();
     SignedIn::clearForTests();
-    frmPCategoryAE::State = 0;
-    frmPCategoryAE::PK.clear();
     m_prompter = new ScriptedPrompter;
     m_nav = new RecordingNavigator;
     m_me = makeAccount(QStringLiteral("dana"), QStringLiteral("100"), QStringLiteral("1"));
@@ -129,7 +131,6 @@ void SendScreensTest::cleanup()
     Forms::unloadAll();
     delete m_prompter;
     delete m_nav;
-    frmPCategoryAE::State = 0;
 }
 
 QString SendScreensTest::idOf(const QString &who) const
@@ -341,23 +342,21 @@ void SendScreensTest::failedSendWritesNothing()
     QVERIFY(form->isVisible());
 }
 
-void SendScreensTest::modifyPathSendsNothing()
+void SendScreensTest::passwordBoxesShowAt_data()
 {
-    Db::ExecuteCommand(QStringLiteral("INSERT INTO tblpcategory (CategoryCD, Description, Remarks) VALUES (?, ?, ?)"),
-                       {QStringLiteral("CAT-7"), QStringLiteral("Drinks"), QStringLiteral("cold")});
-    frmPCategoryAE::State = 1;
-    frmPCategoryAE::PK = QStringLiteral("CAT-7");
-    auto *form = openScreen<frmPCategoryAE>();
-    QCOMPARE(form->windowTitle(), QStringLiteral("Modify Entry"));
-    QCOMPARE(form->txtCategoryCD->text(), QStringLiteral("CAT-7"));
-    QCOMPARE(form->txtDescription->text(), QStringLiteral("Drinks"));
-    QCOMPARE(form->txtRemarks->text(), QStringLiteral("cold"));
-    fillSend(form->txttoacc, form->txtamount, form->txtpass, QString::number(m_bob), QStringLiteral("5"),
-             QStringLiteral("pw-dana"));
-    form->cmdSave->click();
-    QVERIFY(m_prompter->messages.isEmpty());
-    QCOMPARE(logRows(), 0);
-    QVERIFY(form->isVisible());
+    QTest::addColumn<QString>("screen");
+    for (const char *screen : {"send", "exchange", "simple send"})
+        QTest::newRow(screen) << screen;
+}
+
+void SendScreensTest::passwordBoxesShowAt()
+{
+    QFETCH(QString, screen);
+    WalletScreen *w = openNamed(screen);
+    auto *box = w->findChild<QLineEdit *>(QStringLiteral("txtpass"));
+    QVERIFY(box);
+    QCOMPARE(box->echoMode(), QLineEdit::Password);
+    QCOMPARE(box->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, box), int(u'@'));
 }
 
 void SendScreensTest::exchangeRefusals_data()
@@ -472,6 +471,24 @@ void SendScreensTest::typingACurrencyRewordsThePrompt()
     form->Combo1->lineEdit()->clear();
     QTest::keyClicks(form->Combo1->lineEdit(), QStringLiteral("Bitcoin"));
     QCOMPARE(form->Label13->text(), QStringLiteral("Enter Bitcoin Amount"));
+}
+
+void SendScreensTest::currencyBoxesAreNamedByTheirLabels()
+{
+    auto *form = openScreen<frm_ravlo_exchange1>();
+    const auto spoken = [](QComboBox *box) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box);
+        return QStringList{iface->text(QAccessible::Name), iface->text(QAccessible::Value)};
+    };
+    // Both show "Select": only their names tell them apart.
+    QCOMPARE(spoken(form->Combo1), (QStringList{"Select Currency From", "Select"}));
+    QCOMPARE(spoken(form->Combo2), (QStringList{"Select Currency To", "Select"}));
+    QCOMPARE(QAccessible::queryAccessibleInterface(form->Combo1)->role(), QAccessible::ComboBox);
+    form->Combo2->setCurrentIndex(1);
+    QCOMPARE(spoken(form->Combo2), (QStringList{"Select Currency To", "Bitcoin"}));
+    form->Combo1->lineEdit()->clear();
+    QTest::keyClicks(form->Combo1->lineEdit(), QStringLiteral("Euro"));
+    QCOMPARE(spoken(form->Combo1), (QStringList{"Select Currency From", "Euro"}));
 }
 
 void SendScreensTest::simpleSendRefusals_data()
@@ -611,7 +628,6 @@ void SendScreensTest::programNavigatorRoundTrip()
 {
     AppNavigator app;   // the program's navigator and windows
     Navigator::install(&app);
-    frmPCategoryAE::State = 1;
     app.showDashboard();
     auto *dashboard = Forms::find<frm_ravlo_transactions>();
     QVERIFY(dashboard);
@@ -621,7 +637,6 @@ void SendScreensTest::programNavigatorRoundTrip()
     dashboard->navSendReceive->click();
     auto *form = Forms::find<frmPCategoryAE>();
     QVERIFY(form && form->isVisible());
-    QCOMPARE(frmPCategoryAE::State, 0);
     QVERIFY(!dashboard->isVisible());
     form->navExchange->click();   // a hidden screen keeps what was typed
     QVERIFY(Forms::find<frm_ravlo_exchange1>()->isVisible());
