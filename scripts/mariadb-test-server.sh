@@ -53,7 +53,8 @@ CNF
   fi
   chown -R mysql:mysql "$DIR" 2>/dev/null || true
   mariadb-install-db --defaults-file="$DIR/my.cnf" --user=mysql --auth-root-authentication-method=normal \
-      --skip-test-db >"$DIR/install.log" 2>&1
+      --skip-test-db >"$DIR/install.log" 2>&1 || {
+    echo "mariadb-install-db failed:" >&2; cat "$DIR/install.log" >&2; exit 1; }
   (mariadbd --defaults-file="$DIR/my.cnf" --user=mysql >/dev/null 2>&1 &)
   for _ in $(seq 1 100); do
     mariadb-admin --socket="$DIR/mysqld.sock" -uroot ping >/dev/null 2>&1 && break

@@ -134,12 +134,15 @@ QSqlDatabase rootConnection(const QString &name)
     return root;
 }
 
-int lockWaits(QSqlDatabase &root)
+// Whether a statement like `pattern` is running on another connection: one
+// that stays there is waiting for a lock.
+bool running(QSqlDatabase &root, const QString &pattern)
 {
     QSqlQuery q(root);
-    return q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_LOCK_WAITS")) && q.next()
-               ? q.value(0).toInt()
-               : -1;
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE ? "
+                             "AND ID <> CONNECTION_ID()"));
+    q.addBindValue(pattern);
+    return q.exec() && q.next() && q.value(0).toInt() > 0;
 }
 
 } // namespace
@@ -543,17 +546,21 @@ void ProductsTest::categoryDeleteWaitsForAProductBeingSaved()
     // A third client holds the new product's code uncommitted, so the other
     // client's save stops inside its transaction, after its category check;
     // it lets go once the delete waits too, or is over without waiting.
+    const QString saveInserts = QStringLiteral("INSERT INTO `tblproduct`%");
+    const QString deleteLocks = QStringLiteral("SELECT * FROM `tblpcategory`%FOR UPDATE");
     std::atomic<bool> holding{false}, deleteOver{false};
+    QString holderError;   // set before holding
     std::thread holder([&] {
         {
             QSqlDatabase root = rootConnection(QStringLiteral("holder"));
             QSqlQuery q(root);
-            q.exec(QStringLiteral("START TRANSACTION"));
-            q.exec(QStringLiteral("INSERT INTO tblproduct (ProductCD) VALUES ('0000000001')"));
+            if (!q.exec(QStringLiteral("START TRANSACTION"))
+                || !q.exec(QStringLiteral("INSERT INTO tblproduct (ProductCD) VALUES ('0000000001')")))
+                holderError = q.lastError().text();
             holding = true;
             QElapsedTimer t;
             t.start();
-            while (!deleteOver && lockWaits(root) < 2 && t.elapsed() < 20000)
+            while (!deleteOver && !running(root, deleteLocks) && t.elapsed() < 20000)
                 QThread::msleep(20);
             q.exec(QStringLiteral("ROLLBACK"));
         }
@@ -564,6 +571,7 @@ void ProductsTest::categoryDeleteWaitsForAProductBeingSaved()
         holder.join();
     });
     QTRY_VERIFY_WITH_TIMEOUT(holding, 10000);
+    QVERIFY2(holderError.isEmpty(), qPrintable(holderError));
 
     QProcess other;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -572,7 +580,9 @@ void ProductsTest::categoryDeleteWaitsForAProductBeingSaved()
     other.start(QCoreApplication::applicationFilePath(), {});
     {
         QSqlDatabase root = rootConnection(QStringLiteral("watcher"));
-        QTRY_VERIFY_WITH_TIMEOUT(lockWaits(root) >= 1, 10000);   // the save waits for the held code
+        // The save waits for the held code.
+        QTRY_VERIFY_WITH_TIMEOUT(running(root, saveInserts) || other.state() == QProcess::NotRunning, 10000);
+        QVERIFY2(other.state() != QProcess::NotRunning, other.readAllStandardError().constData());
     }
     QSqlDatabase::removeDatabase(QStringLiteral("watcher"));
 

@@ -66,6 +66,7 @@ private:
     QTemporaryDir m_dir;
     QString m_config;
     QByteArray m_configText;
+    QTemporaryDir m_serverDir;   // open to the mysql user the servers run as
     QHash<QString, QHash<QString, QString>> m_tlsServers;
 };
 
@@ -346,7 +347,7 @@ void RavloctlTest::cleanupTestCase()
 {
     for (const QString &name : m_tlsServers.keys())
         QProcess::execute(QStringLiteral("bash"), {QStringLiteral(RAVLO_SOURCE_DIR "/scripts/mariadb-test-server.sh"),
-                                                    QStringLiteral("stop"), m_dir.filePath(QStringLiteral("tls-") + name)});
+                                                    QStringLiteral("stop"), m_serverDir.filePath(name)});
 }
 
 void RavloctlTest::promptsForThePasswordWithoutEcho_data()
@@ -418,9 +419,12 @@ QHash<QString, QString> RavloctlTest::tlsServer(const QString &name)
 {
     if (m_tlsServers.contains(name))
         return m_tlsServers.value(name);
+    QFile::setPermissions(m_serverDir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                  | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                                  | QFileDevice::ReadOther | QFileDevice::ExeOther);
     QProcess p;
     p.start(QStringLiteral("bash"), {QStringLiteral(RAVLO_SOURCE_DIR "/scripts/mariadb-test-server.sh"),
-                                     QStringLiteral("start"), m_dir.filePath(QStringLiteral("tls-") + name),
+                                     QStringLiteral("start"), m_serverDir.filePath(name),
                                      QStringLiteral("--tls"), name});
     QHash<QString, QString> exports;
     if (!p.waitForFinished(300000) || p.exitCode() != 0) {
@@ -486,9 +490,12 @@ void RavloctlTest::tlsIsRequiredAndChecked()
         QVERIFY2(r.code == 0, qPrintable(r.err));
         // The session the program opens is encrypted.
         DbError error;
+        Db::close();
         QVERIFY2(Db::tryOpen(s, &error), qPrintable(error.description()));
-        const QString cipher = Db::query(QStringLiteral("SHOW STATUS LIKE 'Ssl_cipher'")).text(0, 1);
+        const QString cipher = Db::query(QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS "
+                                                        "WHERE VARIABLE_NAME = 'Ssl_cipher'")).text(0, 0);
         DbError back;
+        Db::close();
         QVERIFY(Db::tryOpen(test, &back));
         QVERIFY2(!cipher.isEmpty(), "no TLS on the session");
         return;
