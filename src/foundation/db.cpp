@@ -446,21 +446,17 @@ bool openOne(const DbSettings &s, const DbSettings::Server &server, DbError *err
         // does not name the host is refused before the password goes out.
         const RequiredTls tls(s.requiresTls());
         ok = db.open(s.user, s.password);
-        if (tls.required() && !tls.applied()) {
+        QString refusal;
+        if (tls.required() && !tls.applied())
+            refusal = QStringLiteral("TLS could not be required for the connection to %1:%2; it was closed.")
+                          .arg(server.host).arg(server.port);
+        else if (!ok && tls.required() && db.lastError().nativeErrorCode() == QLatin1String("2026"))
+            refusal = QStringLiteral("The server %1:%2 was refused: the ssl_ settings require TLS and a certificate "
+                                     "from ssl_ca that names the host (%3).")
+                          .arg(server.host).arg(server.port).arg(toError(db.lastError()).description());
+        if (!refusal.isEmpty()) {
             if (error)
-                *error = DbError(QStringLiteral("2026"),
-                                 QStringLiteral("TLS could not be required for the connection to %1:%2; nothing was "
-                                                "sent to it.").arg(server.host).arg(server.port));
-            db = QSqlDatabase();
-            Db::close();
-            return false;
-        }
-        if (!ok && tls.required() && db.lastError().nativeErrorCode() == QLatin1String("2026")) {
-            if (error)
-                *error = DbError(QStringLiteral("2026"),
-                                 QStringLiteral("The server %1:%2 was refused: the ssl_ settings require TLS and a "
-                                                "certificate from ssl_ca that names the host (%3).")
-                                     .arg(server.host).arg(server.port).arg(toError(db.lastError()).description()));
+                *error = DbError(QStringLiteral("2026"), refusal);
             db = QSqlDatabase();
             Db::close();
             return false;
