@@ -3,7 +3,7 @@
 set -euo pipefail
 PACKAGES=(
   cmake g++ make pkg-config
-  qt6-base-dev libqt6sql6-sqlite libqt6sql6-mysql libgl-dev libx11-dev
+  qt6-base-dev libqt6sql6-sqlite libqt6sql6-mysql libmariadb-dev libgl-dev libx11-dev
   libsqlite3-dev libsodium-dev libcurl4-openssl-dev libgsf-1-dev libxlsxwriter-dev libqrencode-dev
   fonts-dejavu-core
   mariadb-server mariadb-client galera-4 rsync

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts a private MariaDB server and runs every
-# test on SQLite and on MariaDB.
+# test on SQLite and on MariaDB. Then the same suite once more, built with
+# AddressSanitizer and UndefinedBehaviorSanitizer in a build folder of its own
+# ($BUILD-sanitize); RAVLO_SANITIZE=0 leaves that run out.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${RAVLO_BUILD_DIR:-$ROOT/build}
@@ -9,5 +11,14 @@ BUILD=${RAVLO_BUILD_DIR:-$ROOT/build}
 SERVER_DIR=$(mktemp -d /tmp/ravlo-mariadb.XXXXXX)
 trap '"$ROOT/scripts/mariadb-test-server.sh" stop "$SERVER_DIR"' EXIT
 eval "$("$ROOT/scripts/mariadb-test-server.sh" start "$SERVER_DIR")"
-cd "$BUILD"
-ctest --output-on-failure -j2 "$@"
+(cd "$BUILD" && ctest --output-on-failure -j2 "$@")
+
+if [ "${RAVLO_SANITIZE:-1}" != 0 ]; then
+  echo "== Once more under AddressSanitizer and UndefinedBehaviorSanitizer"
+  RAVLO_BUILD_DIR="$BUILD-sanitize" RAVLO_CMAKE_ARGS="-DRAVLO_SANITIZE=ON -DRAVLO_BENCH=OFF" "$ROOT/scripts/build.sh"
+  # Leaks are not checked: Qt, fontconfig and libmariadb keep allocations for the
+  # life of the process by design. Any other report fails the test it happens in.
+  export ASAN_OPTIONS=detect_leaks=0
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  (cd "$BUILD-sanitize" && ctest --output-on-failure -j2 "$@")
+fi

@@ -7,7 +7,13 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <termios.h>
+#include <unistd.h>
 
 using namespace ravlo;
 
@@ -31,6 +37,46 @@ const char *kUsage =
     "\n"
     "Settings come from the file named by RAVLO_CONFIG, else the standard location.\n"
     "Run 'ravloctl <command> --help' for a command's options.\n";
+
+// The terminal as it was before a hidden prompt, put back also on Ctrl+C.
+termios g_terminal;
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void restoreTerminal(int sig)
+{
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_terminal);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+// Asks on the terminal without echo; nullopt when standard input is no terminal.
+std::optional<QString> promptHidden(const char *prompt)
+{
+    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &g_terminal) != 0)
+        return std::nullopt;
+    termios quiet = g_terminal;
+    quiet.c_lflag &= ~tcflag_t(ECHO);
+    for (int sig : kEndingSignals)
+        std::signal(sig, restoreTerminal);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    // Only now the prompt: what is typed after it is neither echoed nor flushed.
+    std::fputs(prompt, stderr);
+    std::fflush(stderr);
+    char *typed = nullptr;
+    size_t size = 0;
+    const ssize_t n = getline(&typed, &size, stdin);
+    QString line = n > 0 ? QString::fromLocal8Bit(typed, n) : QString();
+    if (line.endsWith(QLatin1Char('\n')))
+        line.chop(1);
+    if (typed)
+        explicit_bzero(typed, size);
+    std::free(typed);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_terminal);
+    for (int sig : kEndingSignals)
+        std::signal(sig, SIG_DFL);
+    std::fputc('\n', stderr);
+    return line;
+}
 
 bool connect()
 {
@@ -79,8 +125,10 @@ int createAccount(const QStringList &args)
     QCommandLineParser p;
     const QList<QCommandLineOption> opts{
         {QStringLiteral("username"), QStringLiteral("Login name (required)."), QStringLiteral("U")},
-        {QStringLiteral("password"), QStringLiteral("Password (required); - reads it from standard input, "
-                                                    "so it stays out of the process list and shell history."),
+        {QStringLiteral("password"),
+         QStringLiteral("Password. Given here it can be seen by other users of the machine (process list) and "
+                        "stays in the shell history: - reads it from standard input instead, and without "
+                        "--password it is asked for on the terminal, twice, without echo."),
          QStringLiteral("P")},
         {QStringLiteral("email"), QStringLiteral("E-mail address (required)."), QStringLiteral("E")},
         {QStringLiteral("first"), QStringLiteral("First name (required)."), QStringLiteral("F")},
@@ -95,8 +143,9 @@ int createAccount(const QStringList &args)
     int rc = Ok;
     if (!parse(p, args, QStringLiteral("Adds a wallet account and prints its id."), &rc))
         return rc;
+    const bool prompt = !p.isSet(QStringLiteral("password")) && isatty(STDIN_FILENO);
     for (const char *required : {"username", "password", "email", "first", "last"}) {
-        if (!p.isSet(QString::fromLatin1(required))) {
+        if (!p.isSet(QString::fromLatin1(required)) && !(prompt && qstrcmp(required, "password") == 0)) {
             err(QStringLiteral("--%1 is required (see ravloctl create-account --help)").arg(QString::fromLatin1(required)));
             return Usage;
         }
@@ -104,7 +153,13 @@ int createAccount(const QStringList &args)
     NewAccount a;
     a.username = p.value(QStringLiteral("username"));
     a.password = p.value(QStringLiteral("password"));
-    if (a.password == QLatin1String("-")) {
+    if (prompt) {
+        a.password = promptHidden("Password: ").value_or(QString());
+        if (promptHidden("Password again: ").value_or(QString()) != a.password) {
+            err(QStringLiteral("the two passwords differ; nothing was created"));
+            return Failed;
+        }
+    } else if (a.password == QLatin1String("-")) {
         QTextStream in(stdin);
         a.password = in.readLine();
     }

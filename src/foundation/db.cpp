@@ -1,5 +1,6 @@
 #include "foundation/db.h"
 #include "foundation/moneyformat.h"
+#include "foundation/mysqltls.h"
 #include "foundation/prompter.h"
 #include "foundation/privatefiles.h"
 
@@ -387,7 +388,25 @@ bool openOne(const DbSettings &s, const DbSettings::Server &server, DbError *err
         if (!s.sslKey.isEmpty())
             options << QStringLiteral("SSL_KEY=") + s.sslKey;
         db.setConnectOptions(options.join(QLatin1Char(';')));
+        // With TLS files given, a server without TLS or with a certificate that
+        // does not name the host is refused before the password goes out.
+        const RequiredTls tls(s.requiresTls());
         ok = db.open(s.user, s.password);
+        QString refusal;
+        if (tls.required() && !tls.applied())
+            refusal = QStringLiteral("TLS could not be required for the connection to %1:%2; it was closed.")
+                          .arg(server.host).arg(server.port);
+        else if (!ok && tls.required() && db.lastError().nativeErrorCode() == QLatin1String("2026"))
+            refusal = QStringLiteral("The server %1:%2 was refused: the ssl_ settings require TLS and a certificate "
+                                     "from ssl_ca that names the host (%3).")
+                          .arg(server.host).arg(server.port).arg(toError(db.lastError()).description());
+        if (!refusal.isEmpty()) {
+            if (error)
+                *error = DbError(QStringLiteral("2026"), refusal);
+            db = QSqlDatabase();
+            Db::close();
+            return false;
+        }
     } else {
         try {
             if (s.path != QLatin1String(":memory:"))

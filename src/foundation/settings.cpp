@@ -263,6 +263,13 @@ Settings Settings::load()
     ini.read(db, "ssl_ca", &s.db.sslCa);
     ini.read(db, "ssl_cert", &s.db.sslCert);
     ini.read(db, "ssl_key", &s.db.sslKey);
+    if (s.db.sslCa.isEmpty()) {
+        // A client certificate alone would send it to a server nobody checked.
+        for (const char *key : {"ssl_cert", "ssl_key"})
+            if (const auto e = ini.entry(db, key); e && !e->value.isEmpty())
+                ini.fail(e->line, QStringLiteral("%1 needs ssl_ca, the CA the server's certificate is checked against")
+                                      .arg(QLatin1String(key)));
+    }
     const QString seconds = QStringLiteral("a number of seconds");
     ini.readNumber(db, "connect_timeout", 1, 3600, seconds, &s.db.connectTimeout);
     ini.readNumber(db, "read_timeout", 1, 3600, seconds, &s.db.readTimeout);

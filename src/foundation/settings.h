@@ -29,6 +29,8 @@ struct DbSettings {
     int busyTimeoutMs = 5000;
 
     bool isMysql() const { return driver == QLatin1String("mysql"); }
+    // Any ssl_ setting: the server must use TLS and show a certificate from ssl_ca naming the host.
+    bool requiresTls() const { return !sslCa.isEmpty() || !sslCert.isEmpty() || !sslKey.isEmpty(); }
     // The servers to connect to, in order: the host list, else host and port.
     QList<Server> servers() const { return hosts.isEmpty() ? QList<Server>{{host, port}} : hosts; }
 };

@@ -104,11 +104,21 @@ bool isLatin1(QStringView s)
     return any < 0x100;
 }
 
+// memcpy and memcmp want valid pointers even for no bytes at all, and an empty
+// view (a null cell) has none: empty texts copy and compare nothing.
+inline void copyUnits(void *to, QStringView from)
+{
+    if (!from.isEmpty())
+        std::memcpy(to, from.utf16(), size_t(from.size()) * 2);
+}
+
 void putChars(char *p, QStringView s, bool wide)
 {
     const char16_t *u = s.utf16();
     const qsizetype n = s.size();
-    if (!wide) {
+    if (n == 0) {
+        return;
+    } else if (!wide) {
         for (qsizetype i = 0; i < n; ++i)
             p[i] = char(u[i]);
     } else if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
@@ -431,7 +441,7 @@ public:
     {
         if (m_start.empty())
             m_start.push_back(0);
-        std::memcpy(m_chars.get() + used(), text.utf16(), size_t(text.size()) * 2);
+        copyUnits(m_chars.get() + used(), text);
         m_hash[cells()] = hash;
         m_sameAs[cells()] = 0;
         m_start.push_back(quint32(used() + size_t(text.size())));
@@ -476,13 +486,13 @@ public:
             return -1;
         Entry &e = m_entries[hash >> (32 - Bits)];
         if (e.used && e.hash == hash && e.units == text.size()
-            && std::memcmp(e.chars, text.utf16(), size_t(text.size()) * 2) == 0)
+            && (text.isEmpty() || std::memcmp(e.chars, text.utf16(), size_t(text.size()) * 2) == 0))
             return qint64(e.cell);
         e.used = true;
         e.hash = hash;
         e.units = quint16(text.size());
         e.cell = cell;
-        std::memcpy(e.chars, text.utf16(), size_t(text.size()) * 2);
+        copyUnits(e.chars, text);
         return -1;
     }
 

@@ -123,6 +123,35 @@ QVariantMap readRecord(const EntryTable &t, const QString &key, bool lock)
     return record;
 }
 
+// Locks the rows the references name, so they stay until the save ends, and
+// returns the references whose value (not empty) names no row.
+QList<EntryReference> missingReferences(const EntryTable &t, const QVariantMap &values)
+{
+    const Dialect d = Db::dialect();
+    QList<EntryReference> missing;
+    for (const EntryReference &r : t.references) {
+        const QString value = values.value(r.field).toString();
+        if (value.isEmpty())
+            continue;
+        QStringList match;
+        QVariantList bound;
+        for (const QString &c : r.columns) {
+            match << d.quoteIdentifier(c) + QStringLiteral(" = ?");
+            bound << value;
+        }
+        const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2")
+                                .arg(d.quoteIdentifier(r.table), match.join(QStringLiteral(" OR ")));
+        if (Db::query(sql + d.lockRows(), bound).rowCount() == 0)
+            missing << r;
+    }
+    return missing;
+}
+
+[[noreturn]] void refuseMissing(const EntryReference &r, const QVariantMap &values)
+{
+    throw InputError(r.missing.arg(values.value(r.field).toString()));
+}
+
 } // namespace
 
 const EntryTable &MasterEntryStore::suppliers()
@@ -203,6 +232,8 @@ QString MasterEntryStore::insert(const EntryTable &t, const QVariantMap &values,
     QString key = typedKey;
     try {
         const Db::Outcome outcome = Db::journaled(opId, QStringLiteral("insert ") + t.table, [&] {
+            if (const QList<EntryReference> missing = missingReferences(t, values); !missing.isEmpty())
+                refuseMissing(missing.first(), values);
             QVariantList row = bound;
             QVariantMap written = values;
             key = typedKey;
@@ -255,8 +286,14 @@ void MasterEntryStore::update(const EntryTable &t, const QString &key, const QVa
                             .arg(d.quoteIdentifier(t.table), sets.join(QStringLiteral(", ")), d.quoteIdentifier(t.keyColumn));
     try {
         Db::journaled(opId, QStringLiteral("update ") + t.table, [&] {
+            // The referenced rows first, in the order a delete of one of them locks.
+            const QList<EntryReference> missing = missingReferences(t, values);
             // Read under the lock, so the history names exactly what this update changed.
             const QVariantMap before = readRecord(t, key, true);
+            // A value the record had already stays: only a new one must name a row.
+            for (const EntryReference &r : missing)
+                if (values.value(r.field).toString() != before.value(r.field).toString())
+                    refuseMissing(r, values);
             Db::ExecuteCommand(sql, bound);
             Audit::recordChange(t.table, key, before, changed);
             return key;

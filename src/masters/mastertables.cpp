@@ -243,9 +243,11 @@ bool MasterStore::inUse(const MasterTable &t, const QString &key, const QString 
     const Dialect d = Db::dialect();
     const QString column = d.quoteIdentifier(t.guard.column);
     // Products name their category by code or, as the product entry stores it, by description.
+    // Inside the delete's transaction the count reads under locks: it sees a product saved a
+    // moment ago (a snapshot might not) and keeps new ones out until the delete ends.
     const ResultSet rs = Db::query(QStringLiteral("SELECT COUNT(*) FROM ") + d.quoteIdentifier(t.guard.table)
                                        + QStringLiteral(" WHERE ") + column + QStringLiteral(" = ? OR ") + column
-                                       + QStringLiteral(" = ?"),
+                                       + QStringLiteral(" = ?") + (Db::inTransaction() ? d.lockRows() : QString()),
                                    {key, description});
     return rs.text(0, 0).toLongLong() > 0;
 }

@@ -64,7 +64,14 @@ const EntryTable &ProductStore::entryTable()
                               QStringLiteral("EncodedBy"),
                               QStringLiteral("LastDateModified"),
                               QStringLiteral("ModifiedBy"),
-                              10};
+                              10,
+                              // Named by code or, in older rows, by description, as the category's delete
+                              // guard compares them (MasterStore::inUse).
+                              {{QStringLiteral("CategoryCD"), QStringLiteral("tblpcategory"),
+                                {QStringLiteral("CategoryCD"), QStringLiteral("Description")},
+                                QStringLiteral("The category \"%1\" is not in the list of categories; another user "
+                                               "may have deleted it. Choose a category and save again; nothing was "
+                                               "saved.")}}};
     return t;
 }
 

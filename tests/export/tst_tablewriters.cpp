@@ -217,6 +217,10 @@ void TableWritersTest::xls_data()
 
     QTest::newRow("empty texts stay text cells") << sheet << sheet
         << table({"", "B"}, {{"a", ""}, {"", ""}}) << same << false << 3 << -1 << emptyString;
+    // A NULL read from the database is a null text: nothing to copy from (UBSan's run catches it).
+    QTest::newRow("null texts stay empty cells") << sheet << sheet
+        << table({"A", "B"}, {{QString(), "x"}, {"y", QString()}, {QString(), QString()}}) << same << false << 5
+        << -1 << emptyString;
 
     // The next string's header would land in the last bytes of the SST record
     // (0 free: it starts the CONTINUE; 4 free: "a" fits, "bc" continues).

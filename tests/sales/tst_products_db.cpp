@@ -7,23 +7,34 @@
 #include "foundation/signedin.h"
 #include "foundation/twips.h"
 #include "masters/audit.h"
+#include "masters/mastertables.h"
 #include "sales/frminventoryadjustment.h"
 #include "sales/frmproduct.h"
 #include "sales/frmproductae.h"
 #include "sales/pricebox.h"
+#include "sales/productstore.h"
 #include "sales/stocklists.h"
 #include "support/screens.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 #include "support/testnavigator.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 using namespace ravlo;
 using ravlo::test::ScriptedPrompter;
@@ -81,6 +92,59 @@ void fillEntry(frmProductAE *d, const QString &unit, const QString &selling, con
     d->txtDescription->setText(description);
 }
 
+// The environment variable that makes this program the other client of
+// categoryDeleteWaitsForAProductBeingSaved: it saves one product and exits.
+constexpr char kOtherClient[] = "RAVLO_TEST_SAVE_PRODUCT";
+
+const QVariantMap &racedProduct()
+{
+    static const QVariantMap values{
+        {QStringLiteral("ProductCD"), QStringLiteral("0000000001")}, {QStringLiteral("Description"), QStringLiteral("Brush")},
+        {QStringLiteral("UnitPrice"), QStringLiteral("1")},          {QStringLiteral("SellingPrice"), QStringLiteral("2")},
+        {QStringLiteral("CategoryCD"), QStringLiteral("CAT-7")},     {QStringLiteral("SupplierCD"), QString()},
+        {QStringLiteral("Status"), QString()},                       {QStringLiteral("Remarks"), QStringLiteral("r")}};
+    return values;
+}
+
+int saveProductAsOtherClient()
+{
+    DbError e;
+    if (!Db::tryOpen(TestDb::settings(), &e)) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.description()));
+        return 2;
+    }
+    SignedIn::gUsername = QStringLiteral("other");
+    try {
+        MasterEntryStore::insert(ProductStore::entryTable(), racedProduct(), QString(), Db::newOperationId());
+    } catch (const Failure &f) {
+        std::fprintf(stderr, "%s\n", qPrintable(f.description()));
+        return 1;
+    }
+    return 0;
+}
+
+// The server's root account through the test server's socket: it may see every lock wait.
+QSqlDatabase rootConnection(const QString &name)
+{
+    QSqlDatabase root = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+    root.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + qEnvironmentVariable("RAVLO_TEST_MYSQL_SOCKET"));
+    root.setDatabaseName(TestDb::settings().name);
+    if (!root.open(QStringLiteral("root"), QString()))
+        qWarning().noquote() << root.lastError().text();
+    return root;
+}
+
+// Whether a statement like `pattern` is running on another connection: one
+// that stays there is waiting for a lock.
+bool running(QSqlDatabase &root, const QString &pattern)
+{
+    QSqlQuery q(root);
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE ? "
+                             "AND ID <> CONNECTION_ID()"));
+    q.addBindValue(pattern);
+    return q.exec() && q.next() && q.value(0).toInt() > 0;
+}
+
 } // namespace
 
 class ProductsTest : public QObject {
@@ -114,6 +178,9 @@ private slots:
     void adjustmentReplacesTheCountOrRefuses_data();
     void adjustmentReplacesTheCountOrRefuses();
     void adjustmentWritesItsHistory();
+    void saveRefusesACategoryDeletedMeanwhile_data();
+    void saveRefusesACategoryDeletedMeanwhile();
+    void categoryDeleteWaitsForAProductBeingSaved();
 
 private:
     ScriptedPrompter prompter;
@@ -415,5 +482,134 @@ void ProductsTest::adjustmentWritesItsHistory()
     delete w;
 }
 
-QTEST_MAIN(ProductsTest)
+void ProductsTest::saveRefusesACategoryDeletedMeanwhile_data()
+{
+    QTest::addColumn<QString>("stored");     // the product's category before; null: a new product
+    QTest::addColumn<QString>("chosen");     // the category value the entry saves
+    QTest::addColumn<bool>("deleted");       // another user deletes the chosen category before Save
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("new, chosen category deleted") << QString() << "CAT-2" << true << false;
+    QTest::newRow("modified, new category deleted") << "CAT-1" << "CAT-2" << true << false;
+    QTest::newRow("new, no such category typed") << QString() << "Nails" << false << false;
+    QTest::newRow("new, no category") << QString() << "" << false << true;
+    QTest::newRow("new, category by description") << QString() << "Paint" << false << true;
+    // Its category went before this fault was mended: the product stays editable.
+    QTest::newRow("modified, category gone before, kept") << "CAT-9" << "CAT-9" << false << true;
+}
+
+void ProductsTest::saveRefusesACategoryDeletedMeanwhile()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, chosen);
+    QFETCH(bool, deleted);
+    QFETCH(bool, saved);
+    for (const auto &[code, name] : {std::pair{"CAT-1", "Tools"}, std::pair{"CAT-2", "Paint"}})
+        Db::ExecuteCommand(QStringLiteral("INSERT INTO tblpcategory (CategoryCD, Description) VALUES (?, ?)"),
+                           {QString::fromLatin1(code), QString::fromLatin1(name)});
+    const QString code = QStringLiteral("0000000001");
+    if (!stored.isNull())
+        Db::ExecuteCommand(QStringLiteral("INSERT INTO tblproduct (ProductCD, Description, UnitPrice, SellingPrice, "
+                                          "CategoryCD, Remarks) VALUES (?, 'Old', '1', '2', ?, 'r')"),
+                           {code, stored});
+    QPointer<frmProductAE> d = stored.isNull() ? openEntry() : openEntry(1, code);
+    if (stored.isNull())
+        fillEntry(d, QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("r"), QStringLiteral("New"));
+    d->txtCategoryCD->setValue(chosen);
+    if (deleted)
+        MasterStore::remove(MasterTables::category(), chosen);
+    d->cmdSave->click();
+
+    const QString productAudit = QStringLiteral("SELECT COUNT(*) FROM tblaudit WHERE table_name = 'tblproduct'");
+    const QString category = QStringLiteral("SELECT CategoryCD FROM tblproduct WHERE ProductCD = '0000000001'");
+    if (saved) {
+        QVERIFY2(!d || !d->isVisible(), qPrintable(prompter.texts().join(u'|')));
+        QCOMPARE(firstCell(category), chosen);
+        return;
+    }
+    QVERIFY(d && d->isVisible());
+    QVERIFY2(prompter.texts().last().contains(
+                 QStringLiteral("The category \"%1\" is not in the list of categories").arg(chosen))
+                 && prompter.texts().last().contains(QStringLiteral("nothing was saved")),
+             qPrintable(prompter.texts().last()));
+    QCOMPARE(firstCell(category), stored.isNull() ? QStringLiteral("<no row>") : stored);
+    QCOMPARE(firstCell(productAudit), QStringLiteral("0"));
+}
+
+void ProductsTest::categoryDeleteWaitsForAProductBeingSaved()
+{
+    if (!TestDb::isMysql())
+        QSKIP("SQLite runs one writing transaction at a time (BEGIN IMMEDIATE): the two cannot overlap");
+    RAVLO_REQUIRE_SERVER_PART(!qEnvironmentVariableIsEmpty("RAVLO_TEST_MYSQL_SOCKET"),
+                              "RAVLO_TEST_MYSQL_SOCKET is not set (scripts/test.sh sets it)");
+    Db::ExecuteCommand(QStringLiteral("INSERT INTO tblpcategory (CategoryCD, Description) VALUES ('CAT-7', 'Brushes')"));
+
+    // A third client holds the new product's code uncommitted, so the other
+    // client's save stops inside its transaction, after its category check;
+    // it lets go once the delete waits too, or is over without waiting.
+    const QString saveInserts = QStringLiteral("INSERT INTO `tblproduct`%");
+    const QString deleteLocks = QStringLiteral("SELECT * FROM `tblpcategory`%FOR UPDATE");
+    std::atomic<bool> holding{false}, deleteOver{false};
+    QString holderError;   // set before holding
+    std::thread holder([&] {
+        {
+            QSqlDatabase root = rootConnection(QStringLiteral("holder"));
+            QSqlQuery q(root);
+            if (!q.exec(QStringLiteral("START TRANSACTION"))
+                || !q.exec(QStringLiteral("INSERT INTO tblproduct (ProductCD) VALUES ('0000000001')")))
+                holderError = q.lastError().text();
+            holding = true;
+            QElapsedTimer t;
+            t.start();
+            while (!deleteOver && !running(root, deleteLocks) && t.elapsed() < 20000)
+                QThread::msleep(20);
+            q.exec(QStringLiteral("ROLLBACK"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    });
+    auto join = qScopeGuard([&] {
+        deleteOver = true;
+        holder.join();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(holding, 10000);
+    QVERIFY2(holderError.isEmpty(), qPrintable(holderError));
+
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kOtherClient), QStringLiteral("1"));
+    other.setProcessEnvironment(env);
+    other.start(QCoreApplication::applicationFilePath(), {});
+    {
+        QSqlDatabase root = rootConnection(QStringLiteral("watcher"));
+        // The save waits for the held code.
+        QTRY_VERIFY_WITH_TIMEOUT(running(root, saveInserts) || other.state() == QProcess::NotRunning, 10000);
+        QVERIFY2(other.state() != QProcess::NotRunning, other.readAllStandardError().constData());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("watcher"));
+
+    QString refusal;
+    try {
+        MasterStore::remove(MasterTables::category(), QStringLiteral("CAT-7"));
+    } catch (const InputError &e) {
+        refusal = e.description();
+    }
+    deleteOver = true;
+    QVERIFY(other.waitForFinished(30000));
+    QVERIFY2(other.exitCode() == 0, other.readAllStandardError().constData());
+    QCOMPARE(refusal, MasterTables::category().guard.message);
+    QCOMPARE(firstCell(QStringLiteral("SELECT COUNT(*) FROM tblpcategory WHERE CategoryCD = 'CAT-7'")), QStringLiteral("1"));
+    QCOMPARE(firstCell(QStringLiteral("SELECT CategoryCD FROM tblproduct")), QStringLiteral("CAT-7"));
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet(kOtherClient)) {
+        QCoreApplication app(argc, argv);
+        return saveProductAsOtherClient();
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    ProductsTest tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_products_db.moc"

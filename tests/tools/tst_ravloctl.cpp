@@ -12,6 +12,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QHash>
 #include <QtTest>
 #include <sys/stat.h>
 
@@ -44,6 +45,11 @@ private slots:
     void createdFilesArePrivate();
     void escapesControlCharacters_data();
     void escapesControlCharacters();
+    void promptsForThePasswordWithoutEcho_data();
+    void promptsForThePasswordWithoutEcho();
+    void tlsIsRequiredAndChecked_data();
+    void tlsIsRequiredAndChecked();
+    void cleanupTestCase();
 
 private:
     // Runs the command under umask 022 with the settings file config (default:
@@ -53,9 +59,15 @@ private:
                  bool dbPasswordFromEnv = true);
     QString writeConfig(const QString &name, const QByteArray &content);
 
+    // A MariaDB server of the test's own (scripts/mariadb-test-server.sh), by the
+    // name its certificate is for; its exports (RAVLO_TEST_MYSQL_*), empty on failure.
+    QHash<QString, QString> tlsServer(const QString &name);
+
     QTemporaryDir m_dir;
     QString m_config;
     QByteArray m_configText;
+    QTemporaryDir m_serverDir;   // open to the mysql user the servers run as
+    QHash<QString, QHash<QString, QString>> m_tlsServers;
 };
 
 void RavloctlTest::initTestCase()
@@ -202,6 +214,8 @@ void RavloctlTest::refusesFaultySettings_data()
                                   << "%1 line 2: \"passw0rd\" is not a known key of [database]";
     QTest::newRow("port") << QByteArray("[database]\nport=three\n")
                           << "%1 line 2: port \"three\" is not a port number (1 to 65535)";
+    QTest::newRow("client certificate without ssl_ca") << QByteArray("[database]\ndriver=mysql\nssl_key=k.pem\n")
+        << "%1 line 3: ssl_key needs ssl_ca, the CA the server's certificate is checked against";
 }
 
 void RavloctlTest::refusesFaultySettings()
@@ -336,3 +350,168 @@ void RavloctlTest::escapesControlCharacters()
 
 QTEST_MAIN(RavloctlTest)
 #include "tst_ravloctl.moc"
+
+void RavloctlTest::cleanupTestCase()
+{
+    for (const QString &name : m_tlsServers.keys())
+        QProcess::execute(QStringLiteral("bash"), {QStringLiteral(RAVLO_SOURCE_DIR "/scripts/mariadb-test-server.sh"),
+                                                    QStringLiteral("stop"), m_serverDir.filePath(name)});
+}
+
+void RavloctlTest::promptsForThePasswordWithoutEcho_data()
+{
+    QTest::addColumn<QString>("again");   // typed at the second prompt
+    QTest::addColumn<int>("code");
+    QTest::newRow("typed twice alike") << "S3cret pass" << 0;
+    QTest::newRow("typed twice unlike") << "S3cret pas" << 1;
+}
+
+void RavloctlTest::promptsForThePasswordWithoutEcho()
+{
+    QFETCH(QString, again);
+    QFETCH(int, code);
+    const QString password = QStringLiteral("S3cret pass");
+    QVERIFY(ravloctl({"create-account", "--help"}).out.contains(QStringLiteral("can be seen by other users")));
+
+    // The command on a terminal of its own (a pseudo-terminal): each answer is
+    // typed once its prompt shows; everything the terminal showed comes back.
+    const char *onTerminal = R"(
+import os, pty, sys
+answers = sys.argv[1:3]
+pid, fd = pty.fork()
+if pid == 0:
+    os.execv(sys.argv[3], sys.argv[3:])
+shown = b''
+def more():
+    global shown
+    try:
+        chunk = os.read(fd, 4096)
+    except OSError:
+        return False
+    shown += chunk
+    return bool(chunk)
+for n, answer in enumerate(answers, 1):
+    while shown.count(b'Password') < n and more():
+        pass
+    os.write(fd, answer.encode() + b'\r')
+while more():
+    pass
+sys.stdout.buffer.write(shown)
+sys.exit(os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1]))
+)";
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RAVLO_CONFIG"), m_config);
+    env.insert(QStringLiteral("RAVLO_DB_PASSWORD"), TestDb::settings().password);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"), QString::fromLatin1(onTerminal), password, again,
+             QStringLiteral(RAVLO_BINARY_DIR "/ravloctl"), QStringLiteral("create-account"), QStringLiteral("--username"),
+             QStringLiteral("dana"), QStringLiteral("--email"), QStringLiteral("d@x.org"), QStringLiteral("--first"),
+             QStringLiteral("Dana"), QStringLiteral("--last"), QStringLiteral("Reyes")});
+    QVERIFY(p.waitForFinished(60000));
+    const QString shown = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(p.exitCode() == code, qPrintable(shown + QString::fromUtf8(p.readAllStandardError())));
+    QVERIFY2(shown.contains(QStringLiteral("Password: ")) && shown.contains(QStringLiteral("Password again: ")),
+             qPrintable(shown));
+    QVERIFY2(!shown.contains(QStringLiteral("S3cret")), qPrintable(shown));   // never echoed
+    if (code == 0) {
+        QVERIFY(LoginService::authenticate(QStringLiteral("dana"), password));
+    } else {
+        QVERIFY2(shown.contains(QStringLiteral("the two passwords differ; nothing was created")), qPrintable(shown));
+        QCOMPARE(Db::query(QStringLiteral("SELECT id FROM users")).rowCount(), 0);
+    }
+}
+
+QHash<QString, QString> RavloctlTest::tlsServer(const QString &name)
+{
+    if (m_tlsServers.contains(name))
+        return m_tlsServers.value(name);
+    QFile::setPermissions(m_serverDir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                  | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                                  | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QProcess p;
+    p.start(QStringLiteral("bash"), {QStringLiteral(RAVLO_SOURCE_DIR "/scripts/mariadb-test-server.sh"),
+                                     QStringLiteral("start"), m_serverDir.filePath(name),
+                                     QStringLiteral("--tls"), name});
+    QHash<QString, QString> exports;
+    if (!p.waitForFinished(300000) || p.exitCode() != 0) {
+        qWarning().noquote() << p.readAllStandardError();
+    } else {
+        // "export A=1 B=2 ..."
+        for (const QString &pair : QString::fromUtf8(p.readAllStandardOutput()).simplified().split(u' ').mid(1))
+            exports.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+    }
+    m_tlsServers.insert(name, exports);
+    return exports;
+}
+
+void RavloctlTest::tlsIsRequiredAndChecked_data()
+{
+    QTest::addColumn<QString>("server");      // the name the server's certificate is for; empty: the test server, without TLS
+    QTest::addColumn<QString>("caOf");        // the server whose CA ssl_ca names
+    QTest::addColumn<bool>("rightPassword");
+    QTest::addColumn<QString>("refusal");     // in the message; empty: it works
+    const QString ip = QStringLiteral("127.0.0.1"), other = QStringLiteral("db.example.com");
+    QTest::newRow("TLS, certificate for the host") << ip << ip << true << QString();
+    QTest::newRow("server without TLS") << QString() << ip << true << "the server does not support it";
+    // Refused before the password was checked, so before it was sent: a wrong one makes no difference.
+    QTest::newRow("server without TLS, wrong password") << QString() << ip << false << "the server does not support it";
+    QTest::newRow("certificate for another host") << other << other << true << "Validation of SSL server certificate failed";
+    QTest::newRow("certificate from another CA") << ip << other << false << "certificate";
+}
+
+void RavloctlTest::tlsIsRequiredAndChecked()
+{
+    if (!TestDb::isMysql())
+        QSKIP("TLS is a MariaDB matter");
+    QFETCH(QString, server);
+    QFETCH(QString, caOf);
+    QFETCH(bool, rightPassword);
+    QFETCH(QString, refusal);
+    const QString have = Db::query(QStringLiteral("SHOW VARIABLES LIKE 'have_ssl'")).text(0, 1);
+    RAVLO_REQUIRE_SERVER_PART(have != QLatin1String("YES"), "the test server takes TLS: it cannot stand for one without");
+
+    const QHash<QString, QString> ca = tlsServer(caOf);
+    QVERIFY(!ca.isEmpty());
+    const DbSettings test = TestDb::settings();
+    DbSettings s = test;
+    if (!server.isEmpty()) {
+        const QHash<QString, QString> e = tlsServer(server);
+        QVERIFY(!e.isEmpty());
+        s.host = e.value(QStringLiteral("RAVLO_TEST_MYSQL_HOST"));
+        s.port = e.value(QStringLiteral("RAVLO_TEST_MYSQL_PORT")).toInt();
+        s.user = e.value(QStringLiteral("RAVLO_TEST_MYSQL_USER"));
+        s.password = e.value(QStringLiteral("RAVLO_TEST_MYSQL_PASSWORD"));
+        s.name = e.value(QStringLiteral("RAVLO_TEST_MYSQL_NAME"));
+    }
+    if (!rightPassword)
+        s.password += QStringLiteral("-wrong");
+    s.sslCa = ca.value(QStringLiteral("RAVLO_TEST_MYSQL_SSL_CA"));
+    const QString file = writeConfig(QStringLiteral("tls.ini"),
+                                     QStringLiteral("[database]\ndriver=mysql\nhost=%1\nport=%2\nname=%3\nuser=%4\n"
+                                                    "password=%5\nssl_ca=%6\n")
+                                         .arg(s.host).arg(s.port).arg(s.name, s.user, s.password, s.sslCa)
+                                         .toUtf8());
+    const Run r = ravloctl({"init-db"}, {}, file, false);
+    if (refusal.isEmpty()) {
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        // The session the program opens is encrypted.
+        DbError error;
+        Db::close();
+        QVERIFY2(Db::tryOpen(s, &error), qPrintable(error.description()));
+        const QString cipher = Db::query(QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS "
+                                                        "WHERE VARIABLE_NAME = 'Ssl_cipher'")).text(0, 0);
+        DbError back;
+        Db::close();
+        QVERIFY(Db::tryOpen(test, &back));
+        QVERIFY2(!cipher.isEmpty(), "no TLS on the session");
+        return;
+    }
+    QCOMPARE(r.code, 1);
+    const QString expected = QStringLiteral("ravloctl: cannot open the database (2026): The server %1:%2 was refused: "
+                                            "the ssl_ settings require TLS and a certificate from ssl_ca that names "
+                                            "the host (")
+                                 .arg(s.host).arg(s.port);
+    QVERIFY2(r.err.startsWith(expected) && r.err.contains(refusal), qPrintable(r.err));
+}
