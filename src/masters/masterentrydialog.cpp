@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace ravlo {
 
@@ -261,17 +262,27 @@ void MasterEntryDialog::save()
     }
     if (State != 0 && State != 1)
         return;
-    const bool saved = reportErrors(m_setup.loadLabels, windowTitle(), [this] {
+    std::optional<Failure> failure;
+    try {
         const QVariantMap values = typedValues();
         if (State == 0)
             MasterEntryStore::insert(m_setup.table, values);
         else
             MasterEntryStore::update(m_setup.table, PK, values);
-    });
-    if (!saved)
+    } catch (const Failure &e) {
+        failure = e;
+    } catch (const std::exception &e) {
+        failure = Failure(QStringLiteral("0"), QString::fromUtf8(e.what()));
+    }
+    if (failure) {
+        if (m_setup.saveFailedMessage.isEmpty())
+            showError(m_setup.loadLabels, windowTitle(), *failure);
+        else
+            say(windowTitle(), m_setup.saveFailedMessage + QLatin1Char('\n') + m_setup.loadLabels.format(*failure),
+                Icon::Critical);
         return;
-    say(windowTitle(),
-        State == 0 ? m_setup.insertedMessage : QStringLiteral("Information saved successfully!"), Icon::Information);
+    }
+    say(windowTitle(), State == 0 ? m_setup.insertedMessage : m_setup.modifiedMessage, Icon::Information);
     unload();
 }
 

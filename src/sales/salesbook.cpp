@@ -50,8 +50,25 @@ QString SalesBook::newInvoiceNo()
     return number;
 }
 
+Money SalesBook::total(const Sale &sale)
+{
+    Money sum;
+    for (const SaleLine &line : sale.lines)
+        sum += line.subTotal;
+    return sum;
+}
+
+void SalesBook::checkPaid(const Sale &sale)
+{
+    const Money due = total(sale);
+    if (sale.cash < due)
+        throw InputError(QStringLiteral("The cash tendered (%1) is less than the total amount (%2).")
+                             .arg(formatAmount(sale.cash), formatAmount(due)));
+}
+
 void SalesBook::save(Sale &sale, bool decrementStock)
 {
+    checkPaid(sale);
     if (sale.lines.isEmpty())
         throw InputError(QStringLiteral("The sale has no lines."));
     // The general date and time form every stored date and time has, whatever the till's locale.

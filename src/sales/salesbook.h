@@ -45,7 +45,12 @@ public:
     static QString newInvoiceNo();
     static bool invoiceTaken(const QString &invoiceNo);
 
-    // Writes every line of the sale, or none, in one transaction. Should another
+    // The sum of the lines' sub-totals.
+    static Money total(const Sale &sale);
+    // Throws InputError, saying by how much, when the cash tendered is below the total.
+    static void checkPaid(const Sale &sale);
+
+    // Refuses an underpaid sale (checkPaid). Writes every line of the sale, or none, in one transaction. Should another
     // till have saved the same invoice number meanwhile, a fresh one is drawn
     // inside the transaction and written back into sale.invoiceNo. With
     // decrementStock each product's StockonHand goes down by its quantity.
