@@ -83,15 +83,17 @@ public:
 struct ErrorLabels {
     QString first;
     QString second;
+    bool lineBreak = true;   // off: the second label follows the number on the same line
 
     static ErrorLabels standard() { return {QStringLiteral("Error Number:"), QStringLiteral("Description:")}; }
+    static ErrorLabels unbroken() { return {QStringLiteral("Error Number:"), QStringLiteral("Description:"), false}; }
     static ErrorLabels spaced() { return {QStringLiteral("Error Number: "), QStringLiteral("Description: ")}; }
     static ErrorLabels brief() { return {QStringLiteral("Error:"), QStringLiteral("Description:")}; }
     static ErrorLabels err() { return {QStringLiteral("Err.Number:"), QStringLiteral("Err.Description:")}; }
 
     QString format(const Failure &e) const
     {
-        return first + e.number() + QLatin1Char('\n') + second + e.description();
+        return first + e.number() + (lineBreak ? QStringLiteral("\n") : QString()) + second + e.description();
     }
 };
 

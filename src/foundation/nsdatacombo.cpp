@@ -236,6 +236,9 @@ QString NSDataCombo::column(const QString &field) const
 
 void NSDataCombo::showPopup()
 {
+    // A box that only shows codes (no table behind it) has nothing to drop down.
+    if (m_table.isEmpty())
+        return;
     // Rows added since the form loaded show at once; on failure the rows read before stay.
     QString title = window() ? window()->windowTitle() : QString();
     reportErrors(ErrorLabels::standard(), title, [this] { requery(); });
@@ -245,7 +248,8 @@ void NSDataCombo::showPopup()
 void NSDataCombo::focusInEvent(QFocusEvent *event)
 {
     // Entered to type a filter: read the rows first. Failures wait for the drop-down to report them.
-    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+    if (!m_table.isEmpty() && event->reason() != Qt::PopupFocusReason
+        && event->reason() != Qt::ActiveWindowFocusReason)
         ignoreErrors([this] { requery(); });
     QComboBox::focusInEvent(event);
 }

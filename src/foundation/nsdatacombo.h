@@ -16,7 +16,8 @@ namespace ravlo {
 // the box and holds the chosen row. Its value is the chosen row's bound field
 // (the code), its text the display field (the first field read). Typing
 // filters the rows shown; the table is read again whenever the box is opened
-// or entered, so rows added meanwhile (a new zip code) are there at once.
+// or entered, so rows added meanwhile (a new zip code) are there at once. A box
+// given no table only shows the value set into it: it reads and drops down nothing.
 // Table, field and order names come from the program, never from the user.
 class NSDataCombo : public QComboBox {
     Q_OBJECT

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace ravlo {
 
@@ -264,7 +265,8 @@ void MasterEntryDialog::save()
     }
     if (State != 0 && State != 1)
         return;
-    const bool saved = reportErrors(m_setup.loadLabels, windowTitle(), [this] {
+    std::optional<Failure> failure;
+    try {
         const QVariantMap values = typedValues();
         // The same values saved again after an unclear failure keep their operation id.
         QStringList what{QString::number(State), PK};
@@ -280,11 +282,20 @@ void MasterEntryDialog::save()
                 MasterEntryStore::update(m_setup.table, PK, values, opId);
             }
         });
-    });
-    if (!saved)
+    } catch (const Failure &e) {
+        failure = e;
+    } catch (const std::exception &e) {
+        failure = Failure(QStringLiteral("0"), QString::fromUtf8(e.what()));
+    }
+    if (failure) {
+        if (m_setup.saveFailedMessage.isEmpty())
+            showError(m_setup.loadLabels, windowTitle(), *failure);
+        else
+            say(windowTitle(), m_setup.saveFailedMessage + QLatin1Char('\n') + m_setup.loadLabels.format(*failure),
+                Icon::Critical);
         return;
-    say(windowTitle(),
-        State == 0 ? m_setup.insertedMessage : QStringLiteral("Information saved successfully!"), Icon::Information);
+    }
+    say(windowTitle(), State == 0 ? m_setup.insertedMessage : m_setup.modifiedMessage, Icon::Information);
     unload();
 }
 

@@ -48,6 +48,10 @@ protected:
         QString insertedMessage;   // after an INSERT
         ErrorLabels loadLabels;    // the load's error form, also for a refused save
         QString loadTitle;         // empty: the caption at that moment
+        QString modifiedMessage = QStringLiteral("Information saved successfully!");   // after an UPDATE
+        // A refused save: this text (error icon) with the error in the load's form
+        // under it; empty: the error alone, in the load's form.
+        QString saveFailedMessage;
     };
     explicit MasterEntryDialog(const Setup &setup, QWidget *parent = nullptr);
 

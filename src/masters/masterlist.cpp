@@ -70,8 +70,10 @@ MasterList::MasterList(const MasterTable &table, QWidget *parent) : QWidget(pare
         const QList<int> rows = lvList->selectedRows();
         if (rows.isEmpty())
             return;
-        m_selectedKey = lvList->text(rows.constFirst(), 0);
-        m_selectedName = lvList->text(rows.constFirst(), 1);
+        // Of several selected rows, the one clicked last.
+        const int row = lvList->currentRow() >= 0 ? lvList->currentRow() : rows.constFirst();
+        m_selectedKey = lvList->text(row, 0);
+        m_selectedName = lvList->text(row, 1);
     });
     connect(lvList, &ReportView::rowDoubleClicked, this, [this] { CommandPass(kUpdate); });
 

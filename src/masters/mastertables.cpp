@@ -189,6 +189,7 @@ const MasterTable &product()
         t.rowImage = 9;
         t.search = MasterTable::Search::BlankListsAll;
         t.emptyOnOpen = QStringLiteral("No items found on the list.");
+        t.openLabels = ErrorLabels::unbroken();
         t.notFound = QStringLiteral("Record not found!");
         t.updateNoSelection = QStringLiteral("Please select product/sku to update!");
         t.deleteNoSelection = QStringLiteral("Please specify record to delete!");

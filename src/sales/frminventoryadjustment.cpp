@@ -126,10 +126,11 @@ frmInventoryAdjustment::frmInventoryAdjustment(QWidget *parent) : QWidget(parent
     lvList->setObjectName(QStringLiteral("lvList"));
     lvList->setAccessibleName(QStringLiteral("Products Masterfile"));
     lvList->setToolTip(QStringLiteral("Double click here to update selected item..."));
-    auto *note = new QLabel(QStringLiteral("Note: Double click on the list to update/edit quantity or actual count "
-                                           "of the selected SKU/item."),
+    auto *note = new QLabel(QStringLiteral("Note: Double click on the list to update/edit quantity or                  "
+                                           "actual count of  the selected SKU/item."),
                             products);
     note->setObjectName(QStringLiteral("lblNote"));
+    note->setTextFormat(Qt::PlainText);   // keeps its runs of blanks
     note->setStyleSheet(QStringLiteral("color: red;"));
 
     auto *searchRow = new QHBoxLayout;

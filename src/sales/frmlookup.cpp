@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,8 +49,7 @@ frmLookUp::frmLookUp(frmPOS *pos) : QDialog(pos), m_pos(pos)
     lvList = new ReportView(this);
     lvList->setObjectName(QStringLiteral("lvList"));
     lvList->setFullRowSelect(true);
-    // The code column is wider than 1500 twips so ten digits show beside the row picture.
-    static const int widths[] = {2000, 3500, 1300, 1500, 2000};
+    static const int widths[] = {1500, 3500, 1300, 1500, 2000};
     const QStringList &columns = SalesBook::lookUpColumns();
     for (int i = 0; i < columns.size(); ++i)
         lvList->addColumn(columns.at(i), widths[i]);
@@ -71,27 +71,25 @@ frmLookUp::frmLookUp(frmPOS *pos) : QDialog(pos), m_pos(pos)
     searchTimer = new QTimer(this);
     searchTimer->setSingleShot(true);
     searchTimer->setInterval(200);
-    connect(searchTimer, &QTimer::timeout, this, [this] { search(); });
+    connect(searchTimer, &QTimer::timeout, &m_alive, [this] { search(); });
     connect(txtSearch, &QLineEdit::textChanged, searchTimer, qOverload<>(&QTimer::start));
-    connect(cboFields, &QComboBox::currentIndexChanged, this, [this] {
+    connect(cboFields, &QComboBox::currentIndexChanged, &m_alive, [this] {
         if (!txtSearch->text().isEmpty())
             searchTimer->start();
     });
     // Only a row the cashier chose counts, not the one the list makes current on focus.
-    connect(lvList, &QAbstractItemView::clicked, this, [this] {
+    connect(lvList, &QAbstractItemView::clicked, &m_alive, [this] {
         if (const int row = lvList->currentRow(); row >= 0)
             m_recordedCode = lvList->text(row, 0);
     });
-    connect(lvList, &ReportView::rowDoubleClicked, this, [this] { select(); });
-    connect(lvList, &ReportView::enterPressed, this, [this](int row) {
-        if (row >= 0)
-            m_recordedCode = lvList->text(row, 0);
-        select();
-    });
-    connect(cmdSelect, &QPushButton::clicked, this, [this] { select(); });
+    connect(lvList, &ReportView::rowDoubleClicked, &m_alive, [this](int row) { handOver(row); });
+    // Enter in the list and in the search box are the window's own (see eventFilter).
+    lvList->installEventFilter(this);
+    txtSearch->installEventFilter(this);
+    connect(cmdSelect, &QPushButton::clicked, &m_alive, [this] { select(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    connect(lvList->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    connect(lvList->verticalScrollBar(), &QScrollBar::valueChanged, &m_alive, [this](int value) {
         if (m_more && value == lvList->verticalScrollBar()->maximum())
             fetchMore();
     });
@@ -142,11 +140,49 @@ void frmLookUp::select()
     accept();
 }
 
+void frmLookUp::handOver(int row)
+{
+    if (row < 0 || row >= lvList->rowCount())
+        return;
+    m_recordedCode = lvList->text(row, 0);
+    select();
+}
+
+void frmLookUp::goToFirstMatch()
+{
+    if (searchTimer->isActive())
+        search();
+    if (lvList->rowCount() == 0)
+        return;
+    lvList->setFocus();
+    lvList->selectRow(0);
+}
+
 void frmLookUp::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     CenterForm(this);
-    lvList->setFocus();
+    // Typing starts a search at once; a scanner's code lands here too.
+    txtSearch->setFocus();
+}
+
+bool frmLookUp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == txtSearch) {
+                goToFirstMatch();
+                return true;
+            }
+            // The row with the focus counts, selected or not.
+            if (watched == lvList && lvList->currentIndex().isValid()) {
+                handOver(lvList->currentIndex().row());
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace ravlo

@@ -38,8 +38,14 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Enter in the search box: the search typed so far, then the first match.
+    void goToFirstMatch();
+    // Hands over the code of this display row.
+    void handOver(int row);
+
     frmPOS *m_pos;
     QString m_recordedCode;
     // The search on show and where its next page starts; empty column: every product.
@@ -47,6 +53,10 @@ private:
     QString m_typed;
     QString m_lastCode;
     bool m_more = false;
+    // The context of every connection that reads the members above. Declared
+    // last, it is destroyed first, so a signal raised while ~QDialog destroys
+    // the list (the scroll bar moving) no longer reaches them.
+    QObject m_alive;
 };
 
 } // namespace ravlo

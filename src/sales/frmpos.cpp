@@ -184,13 +184,19 @@ frmPOS::frmPOS(QWidget *parent) : QDialog(parent)
     connect(cmdPrint, &QPushButton::clicked, this, [this] { CommandPass(QStringLiteral("Print")); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { CommandPass(QStringLiteral("SaveTrans")); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { CommandPass(QStringLiteral("Close")); });
-    // The captions promise these keys anywhere on the screen.
+    // The captions promise these keys wherever the focus is in the window.
     const struct { Qt::Key key; const char *word; } keys[] = {
-        {Qt::Key_F10, "Print"}, {Qt::Key_F11, "SaveTrans"}, {Qt::Key_F12, "Close"}};
+        {Qt::Key_F1, "NewTrans"}, {Qt::Key_F2, "ItemVoid"},  {Qt::Key_F3, "Lookup"}, {Qt::Key_F4, "CashTend"},
+        {Qt::Key_F10, "Print"},   {Qt::Key_F11, "SaveTrans"}, {Qt::Key_F12, "Close"}};
     for (const auto &k : keys) {
         auto *s = new QShortcut(QKeySequence(k.key), this);
         const QString word = QString::fromLatin1(k.word);
-        connect(s, &QShortcut::activated, this, [this, word] { CommandPass(word); });
+        connect(s, &QShortcut::activated, this, [this, word] {
+            if (word == QLatin1String("Lookup"))
+                openLookUp();   // not a command word
+            else
+                CommandPass(word);
+        });
     }
     connect(txtProductCD, &QLineEdit::returnPressed, this, [this] { lookUpCode(); });
     connect(txtQuantity, &QLineEdit::returnPressed, this, [this] { enterQuantity(); });
@@ -317,10 +323,12 @@ void frmPOS::enterQuantity()
     if (!quantity) {
         warn(why.isEmpty() ? QStringLiteral("Sorry you have entered invalid input.Please enter numeric character only!")
                            : why);
+        refocusQuantity();
         return;
     }
     if (*quantity <= Money()) {
         warn(QStringLiteral("Quantity shoud be greater than zero!"), 1);
+        refocusQuantity();
         return;
     }
     if (!reportErrors(ErrorLabels::standard(), kCaption, [&] { FillListview(); }))
@@ -329,6 +337,13 @@ void frmPOS::enterQuantity()
     ClearTextBoxes(this);
     m_pending.reset();
     txtProductCD->setFocus();
+}
+
+void frmPOS::refocusQuantity()
+{
+    // The next digits typed replace the refused quantity, never the product code.
+    txtQuantity->setFocus();
+    txtQuantity->selectAll();
 }
 
 void frmPOS::recomputeTotal()
@@ -343,6 +358,10 @@ void frmPOS::setTotal(Money total)
 {
     lblTotal->setText(formatAmount(total));
     lblTotalAmount->setText(lblTotal->text());
+    // Lines added or voided after the tender: the change follows the new total.
+    const Money cash = parseDisplayedAmount(lblCashTend->text()).value_or(Money());
+    if (cash > Money())
+        lblChange->setText(formatAmount(cash - total, AmountPattern::WithoutZero));
 }
 
 void frmPOS::itemVoid()
@@ -388,7 +407,7 @@ Sale frmPOS::currentSale() const
 void frmPOS::saveTransaction()
 {
     if (m_invoiceNo.isEmpty()) {
-        warn(QStringLiteral("No transaction started. Press F1 (New Trans) to start a sale, then add its items."));
+        warn(QStringLiteral("No active transaction detected.Can proceed ot this operation!"));
         return;
     }
     if (m_saved) {
@@ -400,6 +419,13 @@ void frmPOS::saveTransaction()
         return;
     }
     Sale sale = currentSale();
+    // Refused, the sale stays open: F4 tenders again, F11 saves.
+    try {
+        SalesBook::checkPaid(sale);
+    } catch (const InputError &e) {
+        warn(e.description() + QStringLiteral(" The sale is not saved: press F4 (Cash Tend) to tender again."));
+        return;
+    }
     // A failure throws before anything below: the screen stays as it was for a
     // retry, which keeps the invoice number and the operation id, so a sale
     // whose first save was in fact saved is not saved again.
@@ -508,13 +534,10 @@ void frmPOS::printFromDialog()
 bool frmPOS::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == txtProductCD && event->type() == QEvent::KeyPress) {
-        switch (static_cast<QKeyEvent *>(event)->key()) {
-        case Qt::Key_F1: CommandPass(QStringLiteral("NewTrans")); return true;
-        case Qt::Key_F2: CommandPass(QStringLiteral("ItemVoid")); return true;
-        case Qt::Key_F3: openLookUp(); return true;
-        case Qt::Key_F4: CommandPass(QStringLiteral("CashTend")); return true;
-        case Qt::Key_Escape: CommandPass(QStringLiteral("Close")); return true;
-        default: break;
+        // Esc closes from the code box only; the F-keys are the window's shortcuts.
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            CommandPass(QStringLiteral("Close"));
+            return true;
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -539,7 +562,9 @@ void frmPOS::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         place();
-        txtProductCD->setFocus();
+        // Back from a message, the focus stays where the cashier was typing.
+        if (!focusWidget())
+            txtProductCD->setFocus();
     }
 }
 

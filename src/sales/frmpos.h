@@ -67,6 +67,7 @@ private:
     // True, after telling the cashier, when the sale already has a line for the code.
     bool refuseDuplicate(const QString &code);
     void enterQuantity();
+    void refocusQuantity();
     void itemVoid();
     void saveTransaction();
     void closeScreen();

@@ -22,6 +22,8 @@ constexpr int kButtonStep = 1100;
 
 frmProduct::frmProduct(QWidget *parent) : MasterList(MasterTables::product(), parent)
 {
+    // Several rows at once (Ctrl, Shift); the commands act on the row clicked last.
+    lvList->setMultiSelect(true);
     // The base class's constructor placed the controls its own way.
     layoutControls();
 }

@@ -41,8 +41,9 @@ frmProductAE::frmProductAE(QWidget *parent)
     : MasterEntryDialog({"frmProductAE", ProductStore::entryTable(), QStringLiteral("Product"),
                          QStringLiteral("Please fill up all fields provided below. Add/Update product/item record."),
                          QStringLiteral("&Modification History"),
-                         QStringLiteral("New product/sku has been successfully saved!"), ErrorLabels::standard(),
-                         QString()},
+                         QStringLiteral("New product/sku has been successfully saved!"), ErrorLabels::unbroken(),
+                         QString(), QStringLiteral("Information successfully saved!"),
+                         QStringLiteral("An error occurred while saving record in progress!")},
                         parent)
 {
     QGridLayout *g = grid();

@@ -50,6 +50,23 @@ QString SalesBook::newInvoiceNo()
     return number;
 }
 
+Money SalesBook::total(const Sale &sale)
+{
+    Money sum;
+    for (const SaleLine &line : sale.lines)
+        sum += line.subTotal;
+    return sum;
+}
+
+void SalesBook::checkPaid(const Sale &sale)
+{
+    const Money due = total(sale);
+    if (sale.cash < due)
+        throw InputError(QStringLiteral("The cash tendered (%1) is less than the total amount (%2).")
+                             .arg(formatAmount(sale.cash), formatAmount(due)));
+}
+
+
 int SalesBook::savedLines(const QString &invoiceNo)
 {
     return Db::query(QStringLiteral("SELECT COUNT(*) FROM tblsales WHERE InvoiceNo = ?"), {invoiceNo}).text(0, 0).toInt();
@@ -57,6 +74,7 @@ int SalesBook::savedLines(const QString &invoiceNo)
 
 Db::Outcome SalesBook::save(Sale &sale, bool decrementStock, const QString &opId)
 {
+    checkPaid(sale);
     if (sale.lines.isEmpty())
         throw InputError(QStringLiteral("The sale has no lines."));
     // The general date and time form every stored date and time has, whatever the till's locale.

@@ -46,13 +46,18 @@ public:
     static QString newInvoiceNo();
     static bool invoiceTaken(const QString &invoiceNo);
 
-    // Writes every line of the sale, or none, in one transaction, as the
-    // operation opId (Db::journaled): saving the same operation again never
-    // saves it twice, and SavedBefore says an earlier attempt had saved it.
-    // Should another till have saved the same invoice number meanwhile, a
-    // fresh one is drawn inside the transaction; sale.invoiceNo is the number
-    // the sale is saved under. With decrementStock each product's StockonHand
-    // goes down by its quantity.
+    // The sum of the lines' sub-totals.
+    static Money total(const Sale &sale);
+    // Throws InputError, saying by how much, when the cash tendered is below the total.
+    static void checkPaid(const Sale &sale);
+
+    // Refuses an underpaid sale (checkPaid). Writes every line of the sale, or
+    // none, in one transaction, as the operation opId (Db::journaled): saving
+    // the same operation again never saves it twice, and SavedBefore says an
+    // earlier attempt had saved it. Should another till have saved the same
+    // invoice number meanwhile, a fresh one is drawn inside the transaction;
+    // sale.invoiceNo is the number the sale is saved under. With
+    // decrementStock each product's StockonHand goes down by its quantity.
     static Db::Outcome save(Sale &sale, bool decrementStock, const QString &opId);
     // How many lines the invoice has in the database.
     static int savedLines(const QString &invoiceNo);

@@ -2,6 +2,7 @@
 // real database; the sale store's one transaction.
 #include "foundation/dates.h"
 #include "foundation/db.h"
+#include "foundation/errors.h"
 #include "foundation/moneyformat.h"
 #include "foundation/reportview.h"
 #include "foundation/settings.h"
@@ -12,7 +13,9 @@
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -22,6 +25,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace ravlo;
@@ -43,6 +47,20 @@ void ringUp(frmPOS &pos, const QString &code, const QString &quantity)
     QTest::keyClick(pos.txtProductCD, Qt::Key_Return);
     pos.txtQuantity->setText(quantity);
     QTest::keyClick(pos.txtQuantity, Qt::Key_Return);
+}
+
+// Cash Tend (F4) and the amount typed into its window, then Enter.
+void tenderCash(frmPOS &pos, const QString &amount)
+{
+    QTimer::singleShot(0, &pos, [&pos, amount] {
+        if (auto *tend = pos.findChild<frmCashTend *>()) {
+            QTest::keyClicks(tend->txtCashTend, amount);   // over the selected 0.00
+            QTest::keyClick(tend->txtCashTend, Qt::Key_Return);
+        }
+    });
+    pos.CommandPass(QStringLiteral("CashTend"));
+    if (pos.isVisible())   // its keys need it in front again
+        (void)QTest::qWaitForWindowActive(&pos);
 }
 
 // An open sale screen with a transaction started.
@@ -88,11 +106,20 @@ private slots:
     void saleIsOneTransaction();
     void failedSaveWritesNothing();
     void saveRefusals();
+    void underpaidSaleIsRefused_data();
+    void underpaidSaleIsRefused();
+    void refusedQuantityKeepsTheFocus_data();
+    void refusedQuantityKeepsTheFocus();
+    void functionKeysWorkFromAnyField_data();
+    void functionKeysWorkFromAnyField();
     void decrementStock();
     void lookUp_data();
     void lookUp();
     void lookUpReadsPageByPage();
     void selectWithoutRowEmptiesCode();
+    void lookUpKeys_data();
+    void lookUpKeys();
+    void lookUpClosedWhileScrolled();
     void receiptToPdf();
 };
 
@@ -336,6 +363,7 @@ void PosTest::failedSaveWritesNothing()
     Till till;
     for (const char *code : {"A", "B", "C"})
         ringUp(*till.pos, code, "1");
+    tenderCash(*till.pos, "20");
     {
         QSqlDatabase admin = TestDb::openOther(QStringLiteral("admin"));
         QSqlQuery q(admin);
@@ -368,15 +396,17 @@ void PosTest::saveRefusals()
     frmPOS pos;
     pos.setAttribute(Qt::WA_DeleteOnClose, false);
     pos.show();
+    QVERIFY(QTest::qWaitForWindowActive(&pos));   // F1 is the window's key
     QVERIFY(pos.txtProductCD->isReadOnly());
     pos.CommandPass(QStringLiteral("SaveTrans"));
     QTest::keyClick(pos.txtProductCD, Qt::Key_F1);
     const QString first = pos.lblInvoiceNo->text();
     ringUp(pos, "A", "1");
+    tenderCash(pos, "3");
     pos.CommandPass(QStringLiteral("SaveTrans"));
     pos.CommandPass(QStringLiteral("SaveTrans"));
     QCOMPARE(prompter.texts(),
-             (QStringList{"No transaction started. Press F1 (New Trans) to start a sale, then add its items.",
+             (QStringList{"No active transaction detected.Can proceed ot this operation!",
                           "Transaction:" + first + "successfully saved!",
                           "Transaction:" + first + " is already saved. Press F1 to start the next sale."}));
     QCOMPARE(salesRows().rowCount(), 1);
@@ -387,6 +417,123 @@ void PosTest::saveRefusals()
     QCOMPARE(pos.lvList->rowCount(), 0);
     QCOMPARE(pos.lblTotalAmount->text(), QStringLiteral("0.00"));
     QVERIFY(pos.isTransactionOpen());
+}
+
+void PosTest::underpaidSaleIsRefused_data()
+{
+    QTest::addColumn<QString>("tendered");   // empty: no tender
+    QTest::addColumn<bool>("lineAfterTender");
+    QTest::addColumn<QString>("cashShown");
+    QTest::addColumn<QString>("totalShown");
+    QTest::newRow("25 short") << "20" << false << "20.00" << "45.00";
+    QTest::newRow("a cent short") << "44.99" << false << "44.99" << "45.00";
+    QTest::newRow("no tender") << "" << false << "0.00" << "45.00";
+    QTest::newRow("line added after the tender") << "50" << true << "50.00" << "55.00";
+}
+
+void PosTest::underpaidSaleIsRefused()
+{
+    QFETCH(QString, tendered);
+    QFETCH(bool, lineAfterTender);
+    QFETCH(QString, cashShown);
+    QFETCH(QString, totalShown);
+    ScriptedPrompter prompter;
+    addProduct("A", "Apple", "15");
+    addProduct("B", "Bread", "10");
+    Till till;
+    ringUp(*till.pos, "A", "3");
+    if (!tendered.isEmpty())
+        tenderCash(*till.pos, tendered);
+    if (lineAfterTender) {
+        ringUp(*till.pos, "B", "1");
+        QCOMPARE(till.pos->lblChange->text(), QStringLiteral("-5.00"));   // follows the new total
+    }
+    QTest::keyClick(till.pos, Qt::Key_F11);
+    QCOMPARE(prompter.texts(), QStringList{"The cash tendered (" + cashShown + ") is less than the total amount ("
+                                           + totalShown
+                                           + "). The sale is not saved: press F4 (Cash Tend) to tender again."});
+    QCOMPARE(salesRows().rowCount(), 0);
+    QVERIFY(till.pos->isTransactionOpen());
+    QCOMPARE(till.pos->lblTotalAmount->text(), totalShown);
+    // Tendered again, the same sale saves.
+    prompter.clear();
+    tenderCash(*till.pos, "100");
+    QTest::keyClick(till.pos, Qt::Key_F11);
+    QCOMPARE(prompter.texts(), QStringList{"Transaction:" + till.pos->lblInvoiceNo->text() + "successfully saved!"});
+    ResultSet rs = salesRows();
+    QCOMPARE(rs.rowCount(), lineAfterTender ? 2 : 1);
+    QCOMPARE(rs.text("CashTend"), QStringLiteral("100"));
+    QCOMPARE(rs.text("CashChange"), lineAfterTender ? QStringLiteral("45") : QStringLiteral("55"));
+
+    // No caller of the sales store saves an underpaid sale either.
+    Sale sale = till.pos->currentSale();
+    sale.invoiceNo = QStringLiteral("INV-1A");
+    sale.cash = *Money::fromStored(QStringLiteral("0.01"));
+    QVERIFY_THROWS_EXCEPTION(InputError, SalesBook::save(sale, false, Db::newOperationId()));
+    QCOMPARE(salesRows().rowCount(), lineAfterTender ? 2 : 1);
+}
+
+void PosTest::refusedQuantityKeepsTheFocus_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("zero") << "0";
+    QTest::newRow("letter") << "x";
+}
+
+void PosTest::refusedQuantityKeepsTheFocus()
+{
+    QFETCH(QString, typed);
+    ScriptedPrompter prompter;
+    addProduct("P1", "Pen", "10");
+    Till till;
+    ringUp(*till.pos, "P1", typed);
+    QCOMPARE(prompter.messages.size(), 1);
+    // The message box takes the activation and gives it back when it closes.
+    QDialog box;
+    box.show();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    box.close();
+    till.pos->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(till.pos));
+    QCOMPARE(QApplication::focusWidget(), till.pos->txtQuantity);
+    QTRY_COMPARE(till.pos->txtQuantity->selectedText(), typed);
+    // The next digit replaces the quantity, not the product code.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(till.pos->lvList->rowCount(), 1);
+    QCOMPARE(till.pos->lvList->text(0, 0), QStringLiteral("P1"));
+    QCOMPARE(till.pos->lvList->text(0, 3), QStringLiteral("2"));
+}
+
+void PosTest::functionKeysWorkFromAnyField_data()
+{
+    QTest::addColumn<QString>("field");
+    for (const char *name : {"txtProductCD", "txtQuantity", "lvList", "cmdSave"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void PosTest::functionKeysWorkFromAnyField()
+{
+    QFETCH(QString, field);
+    ScriptedPrompter prompter;
+    addProduct("A", "Apple", "3");
+    addProduct("B", "Bread", "5");
+    Till till;
+    ringUp(*till.pos, "A", "1");
+    ringUp(*till.pos, "B", "1");
+    till.pos->lvList->selectRow(1);
+    QWidget *w = till.pos->findChild<QWidget *>(field);
+    w->setFocus();
+    QCOMPARE(QApplication::focusWidget(), w);
+    prompter.answers << Answer::Yes;
+    QTest::keyClick(w, Qt::Key_F2);
+    QCOMPARE(prompter.texts(), (QStringList{"Are you sure you want to void Bread?", "Selected item successfully voided!"}));
+    QCOMPARE(till.pos->lvList->rowCount(), 1);
+    // F11 saves from there too.
+    tenderCash(*till.pos, "3");
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_F11);
+    QCOMPARE(salesRows().rowCount(), 1);
 }
 
 void PosTest::decrementStock()
@@ -403,6 +550,7 @@ void PosTest::decrementStock()
         Till till;
         ringUp(*till.pos, "A", "2.5");
         ringUp(*till.pos, "B", "1");
+        tenderCash(*till.pos, "20");
         QTest::keyClick(till.pos, Qt::Key_F11);
     }
     const ResultSet rs = Db::query(QStringLiteral("SELECT ProductCD, StockonHand FROM tblproduct ORDER BY ProductCD"));
@@ -498,12 +646,93 @@ void PosTest::selectWithoutRowEmptiesCode()
     }
 }
 
+void PosTest::lookUpKeys_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("Enter in the search box, Enter on the first match") << "search" << "0034";
+    QTest::newRow("double-click on a row") << "double-click" << "1200";
+    QTest::newRow("Enter on the focused row, not selected") << "focused row" << "1200";
+}
+
+void PosTest::lookUpKeys()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, code);
+    ScriptedPrompter prompter;
+    addProduct("1200", "Mug", "4");
+    addProduct("0034", "Bob's tea", "2");
+    addProduct("0012", "Apple", "1");
+    frmPOS pos;
+    pos.setAttribute(Qt::WA_DeleteOnClose, false);
+    frmLookUp lookUp(&pos);
+    lookUp.show();
+    QVERIFY(QTest::qWaitForWindowActive(&lookUp));
+    // Typing goes to the search box at once.
+    QCOMPARE(QApplication::focusWidget(), lookUp.txtSearch);
+    const QModelIndex third = lookUp.lvList->model()->index(2, 0);
+    if (way == QLatin1String("search")) {
+        QTest::keyClicks(lookUp.txtSearch, QStringLiteral("Bo"));
+        QTest::keyClick(lookUp.txtSearch, Qt::Key_Return);   // before the pause runs the search
+        QCOMPARE(QApplication::focusWidget(), lookUp.lvList);
+        QCOMPARE(lookUp.lvList->currentRow(), 0);
+        QCOMPARE(lookUp.lvList->rowCount(), 1);
+        QTest::keyClick(lookUp.lvList, Qt::Key_Return);
+    } else if (way == QLatin1String("double-click")) {
+        const QPoint at = lookUp.lvList->visualRect(third).center();
+        QTest::mouseClick(lookUp.lvList->viewport(), Qt::LeftButton, {}, at);   // a double click starts as a click
+        QTest::mouseDClick(lookUp.lvList->viewport(), Qt::LeftButton, {}, at);
+    } else {
+        lookUp.lvList->setFocus();
+        lookUp.lvList->selectionModel()->setCurrentIndex(third, QItemSelectionModel::Clear);
+        QCOMPARE(lookUp.lvList->currentRow(), -1);
+        QTest::keyClick(lookUp.lvList, Qt::Key_Return);
+    }
+    QCOMPARE(pos.txtProductCD->text(), code);
+    QVERIFY(!lookUp.isVisible());
+    QCOMPARE(prompter.texts(), QStringList());
+}
+
+void PosTest::lookUpClosedWhileScrolled()
+{
+    // A scanner's code and Esc while the list is scrolled into its second page:
+    // the dialog goes while its list still has a page to read.
+    ScriptedPrompter prompter;
+    const int products = 3 * SalesBook::kLookUpPage + 20;
+    Db::transaction([&] {
+        for (int i = 1; i <= products; ++i)
+            addProduct(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("Item %1").arg(i), "1");
+    });
+    frmPOS pos;
+    pos.setAttribute(Qt::WA_DeleteOnClose, false);
+    for (int round = 0; round < 3; ++round) {
+        auto *lookUp = new frmLookUp(&pos);
+        lookUp->show();
+        QVERIFY(QTest::qWaitForWindowExposed(lookUp));
+        QScrollBar *bar = lookUp->lvList->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QCOMPARE(lookUp->lvList->rowCount(), 2 * SalesBook::kLookUpPage);
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum() * 9 / 10);
+        lookUp->cboFields->setCurrentText(QStringLiteral("ProductCD"));
+        QTest::keyClicks(lookUp->txtSearch, QStringLiteral("00"));
+        lookUp->search();
+        QCOMPARE(lookUp->lvList->rowCount(), SalesBook::kLookUpPage);
+        QTest::keyClick(lookUp->txtSearch, Qt::Key_Escape);
+        QVERIFY(!lookUp->isVisible());
+        delete lookUp;
+    }
+    QCOMPARE(prompter.texts(), QStringList());
+}
+
 void PosTest::receiptToPdf()
 {
     ScriptedPrompter prompter;
     addProduct("A", "Apple", "3");
     Till till;
     ringUp(*till.pos, "A", "2");
+    tenderCash(*till.pos, "6");
     QTest::keyClick(till.pos, Qt::Key_F11);
     QTemporaryDir dir;
     for (const bool writable : {true, false}) {

@@ -23,11 +23,13 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -172,6 +174,10 @@ private slots:
     void productListMessages_data();
     void productListMessages();
     void productListButtonsSitInTheFooter();
+    void productLoadErrorsOnOneLine_data();
+    void productLoadErrorsOnOneLine();
+    void productListSelectsSeveralRows();
+    void adjustmentCodeBoxesDropNothingDown();
     void stockListsCompareCountsAsNumbers_data();
     void stockListsCompareCountsAsNumbers();
     void stockListsWithNothingLowSaySufficient();
@@ -265,7 +271,12 @@ void ProductsTest::takenCodeIsReportedAndTheDialogKeepsItsValues()
     fillEntry(d, QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("r"), QStringLiteral("New one"));
     d->cmdSave->click();
     QVERIFY(d && d->isVisible());
-    QVERIFY2(prompter.texts().last().contains(QStringLiteral("already used")), qPrintable(prompter.texts().last()));
+    const QString refused = prompter.texts().last();
+    QVERIFY2(refused.startsWith(QStringLiteral("An error occurred while saving record in progress!\nError Number:"))
+                 && refused.contains(QStringLiteral("already used")) && refused.count(QLatin1Char('\n')) == 1,
+             qPrintable(refused));
+    QCOMPARE(prompter.messages.last().icon, Icon::Critical);
+    QCOMPARE(prompter.messages.last().title, QStringLiteral("Create New Entry"));
     QCOMPARE(d->txtDescription->text(), QStringLiteral("New one"));
     QCOMPARE(d->txtUnitPrice->text(), QStringLiteral("5.00"));
     QCOMPARE(firstCell(QStringLiteral("SELECT Description FROM tblproduct WHERE ProductCD = '0000000007'")),
@@ -297,6 +308,7 @@ void ProductsTest::newAndModifiedProductsWriteTheirHistory()
     QCOMPARE(m->txtCategoryCD->value(), QStringLiteral("CAT-2"));
     typePrice(m->txtUnitPrice, QStringLiteral("99.99"));
     m->cmdSave->click();
+    QCOMPARE(prompter.texts().last(), QStringLiteral("Information successfully saved!"));
     const ResultSet history = Audit::history(QStringLiteral("tblproduct"), QStringLiteral("0000000001"));
     QCOMPARE(history.rowCount(), 1);
     QCOMPARE(history.text(0, 0), QStringLiteral("UnitPrice"));
@@ -357,6 +369,77 @@ void ProductsTest::productListButtonsSitInTheFooter()
     QVERIFY(qAbs(pixelsToTwips(list->fraLeft->width() - close->x(), list) - 1100) <= 30);
     QVERIFY(list->commandButtons.first()->x() < list->fraLeft->width() / 4);
     delete list;
+}
+
+void ProductsTest::productLoadErrorsOnOneLine_data()
+{
+    QTest::addColumn<bool>("list");
+    QTest::newRow("list") << true;
+    QTest::newRow("entry") << false;
+}
+
+void ProductsTest::productLoadErrorsOnOneLine()
+{
+    QFETCH(bool, list);
+    addProduct(QStringLiteral("0000000001"), QStringLiteral("3"));
+    Db::ExecuteCommand(QStringLiteral("ALTER TABLE tblproduct RENAME TO tblproduct_away"));
+    auto back = qScopeGuard([] { Db::ExecuteCommand(QStringLiteral("ALTER TABLE tblproduct_away RENAME TO tblproduct")); });
+    if (list) {
+        frmProduct w;
+        w.load();
+    } else {
+        QPointer<frmProductAE> d = openEntry(1, QStringLiteral("0000000001"));
+        QVERIFY(d);
+    }
+    QCOMPARE(prompter.messages.size(), 1);
+    const QString text = prompter.texts().first();
+    QVERIFY2(QRegularExpression(QStringLiteral("^Error Number:[^\\n]*Description:[^\\n]+$")).match(text).hasMatch(),
+             qPrintable(text));
+    QCOMPARE(prompter.messages.first().title, list ? QStringLiteral("Product Masterlist") : QStringLiteral("Modify Entry"));
+}
+
+void ProductsTest::productListSelectsSeveralRows()
+{
+    for (const char *code : {"0000000001", "0000000002", "0000000003"})
+        addProduct(QString::fromLatin1(code), QStringLiteral("3"), QStringLiteral("Item ") + QLatin1String(code));
+    frmProduct list;
+    list.load();
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    auto click = [&](int row, Qt::KeyboardModifiers keys) {
+        const QModelIndex index = list.lvList->model()->index(row, 0);
+        QTest::mouseClick(list.lvList->viewport(), Qt::LeftButton, keys, list.lvList->visualRect(index).center());
+    };
+    click(0, {});
+    click(2, Qt::ControlModifier);
+    QCOMPARE(list.lvList->selectedRows(), (QList<int>{0, 2}));
+    // The commands act on the row clicked last.
+    QCOMPARE(list.selectedKey(), QStringLiteral("0000000003"));
+    list.CommandPass(QStringLiteral("Update"));
+    QCOMPARE(nav.entries, QStringList{"Product/1/0000000003"});
+}
+
+void ProductsTest::adjustmentCodeBoxesDropNothingDown()
+{
+    addProduct(QStringLiteral("0000000005"), QStringLiteral("4"), QStringLiteral("Nails"));
+    auto *w = new frmInventoryAdjustment;
+    w->load();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->lvList->selectRow(0);
+    for (NSDataCombo *box : {w->txtCategoryCD, w->txtSupplierCD, w->txtStatusCD}) {
+        // The arrow at the box's right end.
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 6, box->height() / 2));
+        QVERIFY(!box->view()->isVisible());
+    }
+    QCOMPARE(prompter.texts(), QStringList());
+    QCOMPARE(w->txtCategoryCD->text(), QStringLiteral("CAT-1"));
+    QCOMPARE(w->txtStatusCD->text(), QStringLiteral("A"));
+    // The red note, its runs of blanks kept.
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lblNote"))->text(),
+             QStringLiteral("Note: Double click on the list to update/edit quantity or                  actual count "
+                            "of  the selected SKU/item."));
+    delete w;
 }
 
 void ProductsTest::stockListsCompareCountsAsNumbers_data()
