@@ -65,6 +65,7 @@ const EntryTable &ProductStore::entryTable()
                               QStringLiteral("LastDateModified"),
                               QStringLiteral("ModifiedBy"),
                               10,
+                              QString(),
                               // Named by code or, in older rows, by description, as the category's delete
                               // guard compares them (MasterStore::inUse).
                               {{QStringLiteral("CategoryCD"), QStringLiteral("tblpcategory"),
