@@ -227,6 +227,7 @@ void PosTest::commaQuantityNeverSavedAsFifteen()
     QTest::keyClick(till.pos->txtQuantity, Qt::Key_Return);
     QCOMPARE(till.pos->lvList->text(0, 3), QStringLiteral("1.5"));
     QCOMPARE(till.pos->lblTotal->text(), QStringLiteral("27.00"));
+    tenderCash(*till.pos, QStringLiteral("30"));
     QTest::keyClick(till.pos, Qt::Key_F11);
     const ResultSet rows = salesRows();
     QCOMPARE(rows.rowCount(), 1);
