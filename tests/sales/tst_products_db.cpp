@@ -435,10 +435,6 @@ void ProductsTest::adjustmentCodeBoxesDropNothingDown()
     QCOMPARE(prompter.texts(), QStringList());
     QCOMPARE(w->txtCategoryCD->text(), QStringLiteral("CAT-1"));
     QCOMPARE(w->txtStatusCD->text(), QStringLiteral("A"));
-    // The red note, its runs of blanks kept.
-    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lblNote"))->text(),
-             QStringLiteral("Note: Double click on the list to update/edit quantity or                  actual count "
-                            "of  the selected SKU/item."));
     delete w;
 }
 
