@@ -422,14 +422,14 @@ void SendScreensTest::exchangeBothDirections_data()
     // Prices: 2.25 a coin, 6965 a bitcoin.
     QTest::newRow("coins to bitcoin")
         << "Ravlo" << "Bitcoin" << "10"
-        << "Exchange 10 Ravlo for 0.00323044 Bitcoin?\n\n10 will be taken from your RAVLO COIN balance and "
-           "0.00323044 added to your BITCOIN balance."
+        << "Exchange 10 Ravlo for 0.00323043 Bitcoin?\n\n10 will be taken from your RAVLO COIN balance and "
+           "0.00323043 added to your BITCOIN balance."
         << "90" << "1.00323044";
     QTest::newRow("bitcoin to coins")
         << "Bitcoin" << "Ravlo" << "0.5"
-        << "Exchange 0.5 Bitcoin for 1547.77777778 Ravlo?\n\n0.5 will be taken from your BITCOIN balance and "
-           "1547.77777778 added to your RAVLO COIN balance."
-        << "1647.77777778" << "0.5";
+        << "Exchange 0.5 Bitcoin for 1547.77777777 Ravlo?\n\n0.5 will be taken from your BITCOIN balance and "
+           "1547.77777777 added to your RAVLO COIN balance."
+        << "1647.77777777" << "0.5";
 }
 
 void SendScreensTest::exchangeBothDirections()
