@@ -424,7 +424,7 @@ void SendScreensTest::exchangeBothDirections_data()
         << "Ravlo" << "Bitcoin" << "10"
         << "Exchange 10 Ravlo for 0.00323043 Bitcoin?\n\n10 will be taken from your RAVLO COIN balance and "
            "0.00323043 added to your BITCOIN balance."
-        << "90" << "1.00323044";
+        << "90" << "1.00323043";
     QTest::newRow("bitcoin to coins")
         << "Bitcoin" << "Ravlo" << "0.5"
         << "Exchange 0.5 Bitcoin for 1547.77777777 Ravlo?\n\n0.5 will be taken from your BITCOIN balance and "
